@@ -1,0 +1,24 @@
+# make test: set up the machine, build everything and run every test.
+# make bench: build and run the benchmarks (not part of the tests).
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all configure build test bench run clean
+
+all: build
+
+configure:
+	@src=$$(scripts/bootstrap) && cmake -S . -B $(BUILD) -DSORVELLA_LLAMA_SRC="$$src" >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target bench
+	cmake --build $(BUILD) --target run-bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,36 @@
+# Builds the pinned llama.cpp (fetched by scripts/bootstrap) as static libraries with the
+# CPU and OpenBLAS backends. Only the targets we link or call are built.
+set(SORVELLA_LLAMA_SRC "" CACHE PATH "llama.cpp source tree (scripts/bootstrap prints it)")
+if(NOT SORVELLA_LLAMA_SRC OR NOT EXISTS ${SORVELLA_LLAMA_SRC}/include/llama.h)
+  message(FATAL_ERROR "llama.cpp source not found; run scripts/bootstrap and pass -DSORVELLA_LLAMA_SRC=<its output>")
+endif()
+
+set(BUILD_SHARED_LIBS OFF CACHE BOOL "" FORCE)
+set(LLAMA_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+set(LLAMA_BUILD_EXAMPLES OFF CACHE BOOL "" FORCE)
+set(LLAMA_BUILD_SERVER OFF CACHE BOOL "" FORCE)
+set(LLAMA_BUILD_APP OFF CACHE BOOL "" FORCE)
+set(LLAMA_BUILD_TOOLS ON CACHE BOOL "" FORCE)   # llama-bench, for the benchmark
+set(LLAMA_BUILD_COMMON ON CACHE BOOL "" FORCE)
+set(LLAMA_OPENSSL OFF CACHE BOOL "" FORCE)
+set(LLAMA_SUBPROCESS OFF CACHE BOOL "" FORCE)
+set(LLAMA_ALL_WARNINGS OFF CACHE BOOL "" FORCE)
+set(LLAMA_TOOLS_INSTALL OFF CACHE BOOL "" FORCE)
+set(GGML_BLAS ON CACHE BOOL "" FORCE)
+set(GGML_BLAS_VENDOR OpenBLAS CACHE STRING "" FORCE)
+set(GGML_METAL OFF CACHE BOOL "" FORCE)
+set(GGML_CUDA OFF CACHE BOOL "" FORCE)
+set(GGML_VULKAN OFF CACHE BOOL "" FORCE)
+set(GGML_BACKEND_DL OFF CACHE BOOL "" FORCE)
+
+add_subdirectory(${SORVELLA_LLAMA_SRC} ${CMAKE_BINARY_DIR}/llama.cpp EXCLUDE_FROM_ALL SYSTEM)
+
+get_directory_property(LLAMA_VERSION DIRECTORY ${SORVELLA_LLAMA_SRC} DEFINITION LLAMA_VERSION)
+get_directory_property(GGML_VERSION DIRECTORY ${SORVELLA_LLAMA_SRC}/ggml DEFINITION GGML_VERSION)
+if(NOT LLAMA_VERSION STREQUAL "0.9.0-dev")
+  message(FATAL_ERROR "llama.cpp reports version '${LLAMA_VERSION}', expected 0.9.0-dev")
+endif()
+if(NOT GGML_VERSION STREQUAL "0.29.0")
+  message(FATAL_ERROR "ggml reports version '${GGML_VERSION}', expected 0.29.0")
+endif()
+message(STATUS "llama.cpp ${LLAMA_VERSION}, ggml ${GGML_VERSION}")

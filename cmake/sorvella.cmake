@@ -1,0 +1,23 @@
+# Small helpers shared by every folder's CMakeLists.
+
+set(SORVELLA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+# sorvella_target(<name>): our warnings and include root on a target of ours.
+function(sorvella_target name)
+  target_compile_options(${name} PRIVATE ${SORVELLA_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+endfunction()
+
+# sorvella_test(<name> LABELS <labels...> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable registered with CTest; each test case becomes a CTest test.
+function(sorvella_test name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  sorvella_target(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+endfunction()

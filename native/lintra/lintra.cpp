@@ -1,0 +1,1 @@
+#include "native/lintra/lintra.h"
