@@ -9,7 +9,7 @@
 
 namespace sorv {
 
-// --- tables and input rules (glossary, hints, Korean input, quick answers, names) ---
+// --- glossary, hint and norm tables, loaders, quick answers, names ---
 PlamoGlossary PlamoGlossary::parse(const QString &) { return {}; }
 QList<TermHint> PlamoGlossary::hits(const QString &) const { return {}; }
 QList<TermHint> PlamoGlossary::forPrompt(const QString &) const { return {}; }
@@ -26,11 +26,6 @@ QCoro::Task<GlossaryPtr> PlamoEngine::_glossary(QString) { co_return std::make_s
 QCoro::Task<> PlamoEngine::_loadHints(QString) { co_return; }
 QCoro::Task<> PlamoEngine::_loadHintsKo(QString) { co_return; }
 QCoro::Task<> PlamoEngine::_loadNorm(QString) { co_return; }
-QCoro::Task<> PlamoEngine::_loadSlang() { co_return; }
-QString plamoNormKo(const QString &text) { return text; }
-QList<std::pair<QString, QString>> plamoParsePhrase(const QString &) { return {}; }
-QString plamoPhraseKo(const QString &text) { return text; }
-QString plamoSlangKo(const QString &text) { return text; }
 std::optional<QString> plamoQuickKo(const QString &, const PlamoGlossary &) { return std::nullopt; }
 std::optional<QString> plamoQuickJa(const QString &, const PlamoGlossary &) { return std::nullopt; }
 QString _emo(const QString &text) { return text; }
@@ -39,7 +34,15 @@ QString plamoPostOther(const QString &output, const QString &) { return output; 
 QString plamoSrLatin(const QString &text) { return text; }
 QString plamoGreetingJa(const QString &, const QString &output, const QDateTime &) { return output; }
 QList<NameEntry> nameEntries(const QString &, const QString &) { return {}; }
-// --- end of tables and input rules ---
+// --- end of glossary, hint and norm tables, loaders, quick answers, names ---
+
+// --- Korean input rules: normalisation, phrases, slang ---
+QCoro::Task<> PlamoEngine::_loadSlang() { co_return; }
+QString plamoNormKo(const QString &text) { return text; }
+QList<std::pair<QString, QString>> plamoParsePhrase(const QString &) { return {}; }
+QString plamoPhraseKo(const QString &text) { return text; }
+QString plamoSlangKo(const QString &text) { return text; }
+// --- end of Korean input rules ---
 
 // --- Korean output repair ---
 QString plamoPostKo(const QString &output, const QString &, const PlamoGlossary &) { return output; }
