@@ -14,6 +14,8 @@ namespace sorv {
 QList<NameEntry> nameEntries(const QString &name, const QString &other);
 QString kanaToHangul(const QString &kana);
 QStringList hangulToKana(const QString &hangul);
+// The katakana of a romanised initial ("" for none, "k", "ch", ...) before a romanised vowel.
+QString _mora(const QString &initial, const QString &vowel);
 QString _toKata(const QString &text);
 QString _toHira(const QString &text);
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -31,6 +32,10 @@ public:
     bool spaced = true;
     std::optional<tk::Pattern> pattern;
 };
+
+// The lines of a shipped table: one leading byte-order mark dropped, split at LF, and one
+// trailing CR dropped per line, so a file saved with CRLF reads like its LF form.
+QStringList plamoTableLines(const QString &tsv);
 
 // Hint tables by source language (target Korean), by target language (source Korean), and
 // normalisation tables by source language; filled by PlamoEngine's loaders.

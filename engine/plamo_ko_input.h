@@ -1,9 +1,13 @@
 // Korean input rules: chat normalisation, phrases and slang made plain before prompting.
 #pragma once
 
+#include "toolkit/future.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace sorv {
@@ -13,5 +17,13 @@ QString plamoNormKo(const QString &text);
 QList<std::pair<QString, QString>> plamoParsePhrase(const QString &tsv);
 QString plamoPhraseKo(const QString &text);
 QString plamoSlangKo(const QString &text);
+
+// Slang token -> plain Korean, and chat phrases longest first; filled by PlamoEngine::_loadSlang.
+extern QHash<QString, QString> plamoSlang;
+extern QList<std::pair<QString, QString>> plamoPhrase;
+
+// The one load of both tables, started by the first _loadSlang call. Tests empty it (and the
+// two tables) to load again in the same process.
+extern std::optional<tk::SharedFuture<void>> _slangLoad;
 
 } // namespace sorv

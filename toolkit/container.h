@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tk {
 
@@ -21,6 +23,16 @@ public:
     Container() = default;
     Container(const Container &) = delete;
     Container &operator=(const Container &) = delete;
+    ~Container() { clear(); }
+
+    // Drops every object, the most recently made first (a later object may use an earlier one).
+    void clear()
+    {
+        auto order = std::exchange(order_, {});
+        objects_.clear();
+        while (!order.empty())
+            order.pop_back();
+    }
 
     template <typename T>
     T &read(const Provider<T> &p)
@@ -28,7 +40,9 @@ public:
         auto it = objects_.find(&p);
         if (it == objects_.end()) {
             std::shared_ptr<T> made = p.create(*this);
-            it = objects_.emplace(&p, std::shared_ptr<void>(made, made.get())).first;
+            std::shared_ptr<void> held(made, made.get());
+            order_.push_back(held);
+            it = objects_.emplace(&p, std::move(held)).first;
         }
         return *static_cast<T *>(it->second.get());
     }
@@ -38,6 +52,7 @@ public:
 
 private:
     std::map<const void *, std::shared_ptr<void>> objects_;
+    std::vector<std::shared_ptr<void>> order_; // creation order, for destruction in reverse
 };
 
 // The app's container. resetAppContainer() drops every object (tests only).

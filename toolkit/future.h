@@ -5,6 +5,7 @@
 #include <QCoroTask>
 
 #include <coroutine>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -36,3 +37,128 @@ private:
 } // namespace tk
 
 // The definitions follow below (templates).
+
+namespace tk {
+
+namespace detail {
+
+// Waiters are resumed through one queue per thread: when finishing a future resumes a waiter
+// that at once finishes another future (a chain of jobs that complete without suspending), the
+// next waiters wait in the queue instead of nesting, so a long chain cannot overflow the stack.
+class ResumeQueue {
+public:
+    static void resume(std::vector<std::coroutine_handle<>> handles)
+    {
+        thread_local ResumeQueue q;
+        for (auto h : handles)
+            q.pending_.push_back(h);
+        if (q.draining_)
+            return;
+        q.draining_ = true;
+        while (!q.pending_.empty()) {
+            auto h = q.pending_.front();
+            q.pending_.pop_front();
+            h.resume();
+        }
+        q.draining_ = false;
+    }
+
+private:
+    std::deque<std::coroutine_handle<>> pending_;
+    bool draining_ = false;
+};
+
+} // namespace detail
+
+template <typename T>
+struct SharedFuture<T>::State {
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    bool done = false;
+    std::optional<Value> value;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish()
+    {
+        done = true;
+        detail::ResumeQueue::resume(std::exchange(waiters, {}));
+    }
+
+    // GCC 12 destroys the members of an aggregate awaiter twice when it is co_awaited as a
+    // temporary; an awaiter with a constructor and a plain pointer is safe.
+    struct Awaiter {
+        explicit Awaiter(State *state) : s(state) {}
+        State *s;
+        bool await_ready() const noexcept { return s->done; }
+        void await_suspend(std::coroutine_handle<> h) { s->waiters.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+
+    // Owns the task until it completes. The driver's own Task is dropped at once; QCoro then
+    // frees the driver's frame when it finishes, so a future dropped early leaks nothing.
+    static QCoro::Task<void> drive(std::shared_ptr<State> s, QCoro::Task<T> task)
+    {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                s->value.emplace();
+            } else {
+                s->value.emplace(co_await std::move(task));
+            }
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->finish();
+    }
+};
+
+template <typename T>
+SharedFuture<T>::SharedFuture() : s_(std::make_shared<State>())
+{
+    s_->value.emplace();
+    s_->done = true;
+}
+
+template <typename T>
+SharedFuture<T>::SharedFuture(QCoro::Task<T> task) : s_(std::make_shared<State>())
+{
+    State::drive(s_, std::move(task));
+}
+
+template <typename T>
+SharedFuture<T> SharedFuture<T>::failed(std::exception_ptr error)
+{
+    SharedFuture f;
+    f.s_->value.reset();
+    f.s_->error = std::move(error);
+    return f;
+}
+
+template <typename T>
+bool SharedFuture<T>::isDone() const
+{
+    return s_->done;
+}
+
+template <typename T>
+bool SharedFuture<T>::isFailed() const
+{
+    return s_->done && s_->error;
+}
+
+template <typename T>
+QCoro::Task<T> SharedFuture<T>::get() const
+{
+    // Keep the state alive for this waiter even if the future itself is dropped meanwhile.
+    std::shared_ptr<State> s = s_;
+    if (!s->done)
+        co_await typename State::Awaiter(s.get());
+    if (s->error)
+        std::rethrow_exception(s->error);
+    // Returned as const: from a non-const lvalue QCoro's promise would move the stored value
+    // out, and every later waiter would get an emptied one.
+    if constexpr (!std::is_void_v<T>)
+        co_return static_cast<const T &>(*s->value);
+}
+
+} // namespace tk

@@ -6,6 +6,9 @@
 // without multi-line is the very end of the text, multi-line `^`/`$` break at \n \r U+2028
 // U+2029, and `\u{...}` / `\uXXXX` escapes are understood. Replacement never parses `$1`: a rule
 // says in code what a match becomes.
+//
+// Each match attempt is bounded (see pattern.cpp): one that would backtrack without end counts
+// as no match. Lone surrogates in a text are matched as U+FFFD; offsets stay those of the text.
 #pragma once
 
 #include <QList>
@@ -37,7 +40,8 @@ public:
     qsizetype start(int group = 0) const { return m_.capturedStart(group); }
     qsizetype end(int group = 0) const { return m_.capturedEnd(group); }
     qsizetype length(int group = 0) const { return m_.capturedLength(group); }
-    int groupCount() const { return m_.lastCapturedIndex(); }
+    // The number of capture groups of the pattern (whether or not each took part in the match).
+    int groupCount() const { return m_.regularExpression().captureCount(); }
 
 private:
     QRegularExpressionMatch m_;
@@ -58,6 +62,9 @@ public:
     Pattern(const QString &source, bool multiLine) : Pattern(source, Options{multiLine, false, false}) {}
 
     const QString &source() const { return source_; }
+
+    // `text` with every character that is special in a pattern escaped, to match it literally.
+    static QString escape(QStringView text);
 
     bool hasMatch(const QString &text) const;
     std::optional<Match> firstMatch(const QString &text, qsizetype from = 0) const;

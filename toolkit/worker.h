@@ -20,24 +20,32 @@ struct Outcome {
 };
 } // namespace detail
 
-// Runs `fn` on Qt's global thread pool and resumes the caller on its own thread's event loop.
-// Any exception `fn` throws is rethrown in the awaiting coroutine, whatever its type.
-template <typename Fn>
-auto background(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
+// Runs `fn(args...)` on Qt's global thread pool and resumes the caller on its own thread's event
+// loop. Any exception `fn` throws is rethrown in the awaiting coroutine, whatever its type.
+//
+// g++ 12 also destroys a lambda's captures twice when the lambda is written inside the caller's
+// co_await expression (`co_await background([text] { ... })` frees `text` twice). With
+// captures, name the lambda first (`auto work = [text] { ... }; co_await background(work);`)
+// or pass a capture-less lambda and its values: `co_await background([](QString t) {...}, text)`.
+template <typename Fn, typename... Args>
+auto background(Fn fn, Args... args) -> QCoro::Task<std::invoke_result_t<Fn, Args...>>
 {
-    using R = std::invoke_result_t<Fn>;
-    auto outcome = co_await QtConcurrent::run([fn = std::move(fn)]() mutable {
+    using R = std::invoke_result_t<Fn, Args...>;
+    // Named locals, not temporaries inside co_await: g++ 12 destroys such temporaries twice.
+    auto job = [fn = std::move(fn), ... args = std::move(args)]() mutable {
         detail::Outcome<R> o;
         try {
             if constexpr (std::is_void_v<R>)
-                fn();
+                fn(std::move(args)...);
             else
-                o.value = fn();
+                o.value = fn(std::move(args)...);
         } catch (...) {
             o.error = std::current_exception();
         }
         return o;
-    });
+    };
+    auto running = QtConcurrent::run(std::move(job));
+    auto outcome = co_await running;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>)

@@ -1,0 +1,336 @@
+#include "engine/names.h"
+
+#include "engine/bridge.h"
+
+#include "toolkit/pattern.h"
+#include "toolkit/preferences.h"
+
+#include <QHash>
+
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sorv {
+
+namespace {
+
+// Jamo indices in the order of the Hangul syllable block.
+enum Initial {
+    G = 0, N = 2, D = 3, R = 5, M = 6, B = 7, S = 9, SS = 10, NG = 11, J = 12, CH = 14, K = 15, T = 16, P = 17, H = 18
+};
+enum Vowel { A = 0, E = 5, YA = 2, O = 8, WA = 9, YO = 12, U = 13, YU = 17, EU = 18, I = 20 };
+constexpr int kFinalN = 4, kFinalS = 19;
+
+struct KanaSound {
+    int first; // initial at the start of the name
+    int later; // initial elsewhere
+    int vowel;
+};
+
+const QHash<char16_t, KanaSound> &kanaTable()
+{
+    static const QHash<char16_t, KanaSound> table = [] {
+        QHash<char16_t, KanaSound> t;
+        const std::array<int, 5> aiueo{A, I, U, E, O};
+        auto row = [&](const char16_t *kana, int first, int later, std::array<int, 5> vowels) {
+            for (int k = 0; k < 5; ++k)
+                t.insert(kana[k], {first, later, vowels[k]});
+        };
+        row(u"アイウエオ", NG, NG, aiueo);
+        row(u"カキクケコ", G, K, aiueo);
+        row(u"ガギグゲゴ", G, G, aiueo);
+        row(u"サシスセソ", S, S, {A, I, EU, E, O});
+        row(u"ザジズゼゾ", J, J, {A, I, EU, E, O});
+        row(u"ナニヌネノ", N, N, aiueo);
+        row(u"ハヒフヘホ", H, H, aiueo);
+        row(u"バビブベボ", B, B, aiueo);
+        row(u"パピプペポ", P, P, aiueo);
+        row(u"マミムメモ", M, M, aiueo);
+        row(u"ラリルレロ", R, R, aiueo);
+        t.insert(u'タ', {D, T, A});
+        t.insert(u'テ', {D, T, E});
+        t.insert(u'ト', {D, T, O});
+        t.insert(u'チ', {J, CH, I});
+        t.insert(u'ツ', {SS, SS, EU});
+        t.insert(u'ダ', {D, D, A});
+        t.insert(u'デ', {D, D, E});
+        t.insert(u'ド', {D, D, O});
+        t.insert(u'ヂ', {J, J, I});
+        t.insert(u'ヅ', {J, J, EU});
+        t.insert(u'ヤ', {NG, NG, YA});
+        t.insert(u'ユ', {NG, NG, YU});
+        t.insert(u'ヨ', {NG, NG, YO});
+        t.insert(u'ワ', {NG, NG, WA});
+        t.insert(u'ヲ', {NG, NG, O});
+        return t;
+    }();
+    return table;
+}
+
+struct Syllable {
+    int initial, vowel, final = 0;
+};
+
+bool isKana(const QString &s)
+{
+    static const tk::Pattern kana(QStringLiteral("^[ぁ-ゖァ-ヺー・\\s]+$"));
+    return kana.hasMatch(s);
+}
+
+// Adds `s` unless it is already there (or empty).
+void addOnce(QStringList &list, const QString &s)
+{
+    if (!s.isEmpty() && !list.contains(s))
+        list.append(s);
+}
+
+QStringList kanaForms(const QString &name)
+{
+    QStringList forms{name};
+    if (isKana(name)) {
+        addOnce(forms, _toHira(name));
+        addOnce(forms, _toKata(name));
+    }
+    return forms;
+}
+
+const QString kNamesKey = QStringLiteral("names");
+
+} // namespace
+
+QString _toKata(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() >= 0x3041 && c.unicode() <= 0x3096)
+            c = QChar(char16_t(c.unicode() + 0x60));
+    }
+    return out;
+}
+
+QString _toHira(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() >= 0x30A1 && c.unicode() <= 0x30F6)
+            c = QChar(char16_t(c.unicode() - 0x60));
+    }
+    return out;
+}
+
+QString kanaToHangul(const QString &kana)
+{
+    const QString k = _toKata(kana);
+    QList<Syllable> out;
+    for (qsizetype i = 0; i < k.size(); ++i) {
+        const char16_t c = k.at(i).unicode();
+        if (c == u'ン' || c == u'ッ') {
+            if (!out.isEmpty() && out.last().final == 0)
+                out.last().final = c == u'ン' ? kFinalN : kFinalS;
+            continue;
+        }
+        // A long vowel written out (キョウ, ユウ) is not written in Korean, as ー is not.
+        if (c == u'ウ' && !out.isEmpty() && out.last().final == 0) {
+            const int v = out.last().vowel;
+            if (v == O || v == YO || v == U || v == YU)
+                continue;
+        }
+        auto it = kanaTable().constFind(c);
+        if (it == kanaTable().constEnd())
+            continue;
+        Syllable s{out.isEmpty() ? it->first : it->later, it->vowel};
+        const char16_t next = i + 1 < k.size() ? k.at(i + 1).unicode() : 0;
+        if (next == u'ャ' || next == u'ュ' || next == u'ョ') {
+            const bool palatal = s.initial == J || s.initial == CH;
+            if (next == u'ャ')
+                s.vowel = palatal ? A : YA;
+            else if (next == u'ュ')
+                s.vowel = palatal ? U : YU;
+            else
+                s.vowel = palatal ? O : YO;
+            ++i;
+        }
+        out.append(s);
+    }
+    QString hangul;
+    for (const Syllable &s : std::as_const(out))
+        hangul += QChar(char16_t(0xAC00 + s.initial * 588 + s.vowel * 28 + s.final));
+    return hangul;
+}
+
+// The katakana of one romanised initial ("" for none) and one vowel of the syllable block.
+QString _mora(const QString &initial, const QString &vowel)
+{
+    static const QHash<QString, QStringList> rows = {
+        {u""_s, {u"ア"_s, u"イ"_s, u"ウ"_s, u"エ"_s, u"オ"_s}},
+        {u"k"_s, {u"カ"_s, u"キ"_s, u"ク"_s, u"ケ"_s, u"コ"_s}},
+        {u"g"_s, {u"ガ"_s, u"ギ"_s, u"グ"_s, u"ゲ"_s, u"ゴ"_s}},
+        {u"s"_s, {u"サ"_s, u"シ"_s, u"ス"_s, u"セ"_s, u"ソ"_s}},
+        {u"t"_s, {u"タ"_s, u"ティ"_s, u"トゥ"_s, u"テ"_s, u"ト"_s}},
+        {u"d"_s, {u"ダ"_s, u"ディ"_s, u"ドゥ"_s, u"デ"_s, u"ド"_s}},
+        {u"n"_s, {u"ナ"_s, u"ニ"_s, u"ヌ"_s, u"ネ"_s, u"ノ"_s}},
+        {u"h"_s, {u"ハ"_s, u"ヒ"_s, u"フ"_s, u"ヘ"_s, u"ホ"_s}},
+        {u"b"_s, {u"バ"_s, u"ビ"_s, u"ブ"_s, u"ベ"_s, u"ボ"_s}},
+        {u"p"_s, {u"パ"_s, u"ピ"_s, u"プ"_s, u"ペ"_s, u"ポ"_s}},
+        {u"m"_s, {u"マ"_s, u"ミ"_s, u"ム"_s, u"メ"_s, u"モ"_s}},
+        {u"r"_s, {u"ラ"_s, u"リ"_s, u"ル"_s, u"レ"_s, u"ロ"_s}},
+        {u"ch"_s, {u"チャ"_s, u"チ"_s, u"チュ"_s, u"チェ"_s, u"チョ"_s}},
+        {u"j"_s, {u"ジャ"_s, u"ジ"_s, u"ジュ"_s, u"ジェ"_s, u"ジョ"_s}},
+    };
+    static const QString plain = QStringLiteral("aiueo");
+    const QStringList row = rows.value(initial, rows.value(QString()));
+    auto column = [&row](QChar v) { return row.at(plain.indexOf(v)); };
+
+    if (vowel.size() == 1)
+        return column(vowel.at(0));
+    if (vowel == u"ui")
+        return column(u'u') + u'イ';
+    const QChar second = vowel.at(1);
+    if (vowel.at(0) == u'y') {
+        if (initial.isEmpty())
+            return second == u'a' ? u"ヤ"_s : second == u'u' ? u"ユ"_s : second == u'o' ? u"ヨ"_s : u"イェ"_s;
+        if (initial == u"ch" || initial == u"j")
+            return column(second);
+        const QChar small = second == u'a' ? u'ャ' : second == u'u' ? u'ュ' : second == u'o' ? u'ョ' : u'ェ';
+        return column(u'i').left(1) + small;
+    }
+    // w-vowels
+    if (initial.isEmpty())
+        return second == u'a' ? u"ワ"_s : second == u'e' ? u"ウェ"_s : second == u'i' ? u"ウィ"_s : u"ウォ"_s;
+    const QChar small = second == u'a' ? u'ァ' : second == u'e' ? u'ェ' : second == u'i' ? u'ィ' : u'ォ';
+    return column(u'u').left(1) + small;
+}
+
+QStringList hangulToKana(const QString &hangul)
+{
+    static const std::array<QStringList, 19> initials = {{
+        {u"k"_s, u"g"_s}, {u"k"_s}, {u"n"_s}, {u"t"_s, u"d"_s}, {u"t"_s}, {u"r"_s}, {u"m"_s},
+        {u"p"_s, u"b"_s}, {u"p"_s}, {u"s"_s}, {u"s"_s}, {QString()}, {u"ch"_s, u"j"_s}, {u"ch"_s},
+        {u"ch"_s}, {u"k"_s}, {u"t"_s}, {u"p"_s}, {u"h"_s},
+    }};
+    static const std::array<const char16_t *, 21> vowels = {
+        u"a", u"e", u"ya", u"ye", u"o", u"e", u"yo", u"ye", u"o", u"wa", u"we",
+        u"we", u"yo", u"u", u"wo", u"we", u"wi", u"yu", u"u", u"ui", u"i",
+    };
+    static const std::array<const char16_t *, 28> finals = {
+        u"", u"ク", u"ク", u"ク", u"ン", u"ン", u"ン", u"ッ", u"ル", u"ク", u"ム", u"ル", u"ル", u"ル",
+        u"プ", u"ル", u"ム", u"プ", u"プ", u"ッ", u"ッ", u"ン", u"ッ", u"ッ", u"ク", u"ッ", u"プ", u"ッ",
+    };
+    constexpr qsizetype kMaxSpellings = 8;
+
+    QStringList results{QString()};
+    for (char32_t code : hangul.toUcs4()) {
+        if (code < 0xAC00 || code > 0xD7A3)
+            continue;
+        const int s = int(code - 0xAC00);
+        const QString vowel = QString::fromUtf16(vowels[(s % 588) / 28]);
+        const QString final = QString::fromUtf16(finals[s % 28]);
+        QStringList candidates;
+        for (const QString &initial : initials[s / 588])
+            candidates.append(_mora(initial, vowel) + final);
+        QStringList next;
+        for (const QString &old : std::as_const(results)) {
+            for (const QString &c : std::as_const(candidates)) {
+                if (next.size() < kMaxSpellings)
+                    next.append(old + c);
+            }
+        }
+        results = std::move(next);
+    }
+    QStringList out;
+    for (const QString &r : std::as_const(results)) {
+        addOnce(out, r);
+        addOnce(out, _toHira(r));
+    }
+    return out;
+}
+
+QList<NameEntry> nameEntries(const QString &name, const QString &other)
+{
+    static const tk::Pattern hangulSyllable(QStringLiteral("[가-힣]"));
+    static const tk::Pattern hangulOnly(QStringLiteral("^[가-힣\\s]+$"));
+    const QString n = name.trimmed(), o = other.trimmed();
+    if (n.isEmpty())
+        return {};
+
+    QList<NameEntry> out;
+    // A form that comes out empty (a name of marks only) would be no spelling at all.
+    auto add = [&out](const QString &ja, const QString &ko) {
+        if (!ja.isEmpty() && !ko.isEmpty())
+            out.append({ja, ko});
+    };
+    if (!o.isEmpty()) {
+        const bool korean = hangulSyllable.hasMatch(n);
+        const QString ja = korean ? o : n, ko = korean ? n : o;
+        for (const QString &form : kanaForms(ja))
+            add(form, ko);
+    } else if (hangulOnly.hasMatch(n)) {
+        for (const QString &form : hangulToKana(n))
+            add(form, n);
+    } else if (isKana(n)) {
+        const QString ko = kanaToHangul(n);
+        for (const QString &form : kanaForms(n))
+            add(form, ko);
+    }
+    return out;
+}
+
+Names::Names()
+{
+    build();
+}
+
+void Names::build()
+{
+    QList<NamePair> pairs;
+    const QStringList stored = tk::Preferences::instance().getStringList(kNamesKey).value_or(QStringList());
+    for (const QString &line : stored) {
+        const QStringList parts = line.split(u'\t');
+        if (parts.size() == 2)
+            pairs.append({parts.at(0), parts.at(1)});
+    }
+    _apply(std::move(pairs), false);
+}
+
+bool Names::add(const QString &name, const QString &other)
+{
+    static const tk::Pattern space(QStringLiteral("\\s+"));
+    const QString n = space.replaceAll(name, QStringLiteral(" ")).trimmed();
+    const QString o = space.replaceAll(other, QStringLiteral(" ")).trimmed();
+    if (nameEntries(n, o).isEmpty())
+        return false;
+    QList<NamePair> list;
+    for (const NamePair &p : state()) {
+        if (p.name != n)
+            list.append(p);
+    }
+    list.append({n, o});
+    _apply(std::move(list));
+    return true;
+}
+
+void Names::remove(const NamePair &pair)
+{
+    QList<NamePair> list = state();
+    list.removeAll(pair);
+    _apply(std::move(list));
+}
+
+void Names::_apply(QList<NamePair> list, bool save)
+{
+    QList<NameEntry> entries;
+    QStringList stored;
+    for (const NamePair &p : std::as_const(list)) {
+        entries.append(nameEntries(p.name, p.other));
+        stored.append(p.name + u'\t' + p.other);
+    }
+    setState(std::move(list));
+    setTranslateNames(std::move(entries));
+    if (save)
+        tk::Preferences::instance().setStringList(kNamesKey, stored);
+}
+
+const tk::Provider<Names> namesProvider{[](tk::Container &) { return std::make_unique<Names>(); }};
+
+} // namespace sorv

@@ -1,0 +1,134 @@
+#include "engine/plamo_hints.h"
+
+#include <algorithm>
+
+namespace sorv {
+
+QHash<QString, PlamoHints> plamoHints;
+QHash<QString, PlamoHints> plamoHintsKo;
+QHash<QString, PlamoNorm> plamoNorm;
+
+namespace {
+
+// Letters a term must not touch. Unspaced scripts run words together, so there only Latin
+// letters and digits count as the word going on.
+QString wordClass(bool spaced)
+{
+    return spaced ? QStringLiteral("\\p{L}\\p{M}\\p{N}") : QStringLiteral("A-Za-z0-9");
+}
+
+// (term, value) per usable line: both columns trimmed, an empty term skipped.
+QList<std::pair<QString, QString>> pairs(const QString &tsv)
+{
+    QList<std::pair<QString, QString>> out;
+    for (const QString &line : plamoTableLines(tsv)) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList cols = line.split(u'\t');
+        if (cols.size() < 2)
+            continue;
+        QString term = cols.at(0).trimmed();
+        if (term.isEmpty())
+            continue;
+        out.append({std::move(term), cols.at(1).trimmed()});
+    }
+    return out;
+}
+
+const tk::PatternOptions kFold{false, true, false};
+
+} // namespace
+
+QStringList plamoTableLines(const QString &tsv)
+{
+    QStringView text(tsv);
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.mid(1);
+    QStringList lines;
+    for (QStringView line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.append(line.toString());
+    }
+    return lines;
+}
+
+PlamoHints PlamoHints::parse(const QString &tsv, bool spaced, bool korean)
+{
+    const QString w = wordClass(spaced);
+    PlamoHints h;
+    for (auto &[term, value] : pairs(tsv)) {
+        const QString body = tk::Pattern::escape(term);
+        const QString source = korean ? QStringLiteral("(?<![가-힣])") + body
+                                      : QStringLiteral("(?<![") + w + QStringLiteral("])") + body +
+                                            QStringLiteral("(?![") + w + QStringLiteral("])");
+        h.entries.append({tk::Pattern(source, kFold), std::move(value)});
+    }
+    return h;
+}
+
+QList<TermHint> PlamoHints::forPrompt(const QString &text) const
+{
+    QList<TermHint> found;
+    for (const auto &[pattern, hint] : entries) {
+        if (auto m = pattern.firstMatch(text))
+            found.append({m->captured(), hint});
+    }
+    // A hit inside a longer hit (the last word of a city name) says less than the longer one.
+    QStringList lower;
+    lower.reserve(found.size());
+    for (const TermHint &h : std::as_const(found))
+        lower.append(h.term.toLower());
+    QList<TermHint> out;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        bool inside = false;
+        for (qsizetype j = 0; j < found.size() && !inside; ++j) {
+            inside = !(found.at(j) == found.at(i)) && lower.at(j).size() > lower.at(i).size() &&
+                     lower.at(j).contains(lower.at(i));
+        }
+        if (!inside)
+            out.append(found.at(i));
+    }
+    return out;
+}
+
+PlamoNorm PlamoNorm::parse(const QString &tsv, bool spaced)
+{
+    PlamoNorm n;
+    n.spaced = spaced;
+    auto list = pairs(tsv);
+    if (list.isEmpty())
+        return n;
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    QStringList alternatives;
+    alternatives.reserve(list.size());
+    for (const auto &[term, value] : std::as_const(list)) {
+        const QString key = term.toLower();
+        if (!n.map.contains(key))
+            n.map.insert(key, value);
+        alternatives.append(tk::Pattern::escape(term));
+    }
+    const QString w = wordClass(spaced);
+    n.pattern.emplace(QStringLiteral("(?<![") + w + QStringLiteral("])(?:") + alternatives.join(u'|') +
+                          QStringLiteral(")(?![") + w + QStringLiteral("])"),
+                      kFold);
+    return n;
+}
+
+QString PlamoNorm::apply(const QString &text) const
+{
+    if (!pattern)
+        return text;
+    QString out = pattern->replaceAll(text, [this](const tk::Match &m) {
+        const QString found = m.captured();
+        const QString value = map.value(found.toLower(), found);
+        return spaced ? value : u' ' + value + u' ';
+    });
+    if (spaced)
+        return out;
+    static const tk::Pattern spaces(QStringLiteral(" {2,}"));
+    return spaces.replaceAll(out, QStringLiteral(" ")).trimmed();
+}
+
+} // namespace sorv

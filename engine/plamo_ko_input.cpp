@@ -1,0 +1,236 @@
+// Casual Korean chat input made plain before it reaches the model: stray jamo, chat spellings,
+// clipped endings, then (for targets other than Japanese) chat phrases and slang tokens.
+#include "engine/plamo_ko_input.h"
+
+#include "engine/plamo.h"
+#include "engine/plamo_hints.h"
+#include "toolkit/assets.h"
+#include "toolkit/pattern.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace sorv {
+
+QHash<QString, QString> plamoSlang;
+QList<std::pair<QString, QString>> plamoPhrase;
+std::optional<tk::SharedFuture<void>> _slangLoad;
+
+namespace {
+
+struct Rule {
+    tk::Pattern pattern;
+    QString replacement;
+};
+
+// Compiled on first use and shared by every call afterwards.
+struct NormKoPatterns {
+    tk::Pattern stray{QStringLiteral("(?<![ㄱ-ㅎ])([ㄱ-ㅎ])(?=[가-힣])")};
+    // ㅜ, ㅠ and ㅡ are left out: they are crying and sulking marks, not typos.
+    tk::Pattern vowelTail{QStringLiteral("(?<=[가-힣])[ㅏ-ㅛㅝ-ㅟㅢㅣ]+")};
+    std::vector<Rule> typos;
+    tk::Pattern nth{QStringLiteral("([0-9]+) ?(시간|분|일|주|달)째")};
+    std::vector<Rule> umRules;
+
+    NormKoPatterns()
+    {
+        const std::pair<const char16_t *, const char16_t *> typoTable[] = {
+            {u"(?<![가-힣])머(?=해|하|야|임|지|라|먹|함)", u"뭐"},
+            {u"(?<![가-힣])넘(?= |웃|좋|귀|예|멋|재|맛|힘|피곤|졸|많|싫|슬|무)", u"너무"},
+            {u"(?<![가-힣])겜(?![가-힣])|겜(?=하|할|해|했|이 |은 |을 |방)", u"게임"},
+            {u"(?<![가-힣])걍(?![가-힣])", u"그냥"},
+            {u"됬", u"됐"},
+            {u"(?<![가-힣])어케", u"어떻게"},
+            {u"(?<![가-힣])왜케", u"왜 이렇게"},
+            {u"(?<![가-힣])마니(?![가-힣])", u"많이"},
+            {u"(?<![가-힣])쫌(?![가-힣])", u"좀"},
+            {u"(?<![가-힣])담에(?![가-힣])", u"다음에"},
+            {u"(?<![가-힣])젤(?= )", u"제일"},
+            {u"(?<![가-힣])첨(?=에|이|부터| )", u"처음"},
+            {u"(?<![가-힣])셤(?=[가-힣 ]|$)", u"시험"},
+            {u"(?<![가-힣])글구(?![가-힣])", u"그리고"},
+            {u"(?<![가-힣])솔까(?![가-힣])", u"솔직히"},
+            {u"(?<![가-힣])갠적으로", u"개인적으로"},
+            {u"(?<![가-힣])낼(?= (?:봐|보자|만나|학교|시험|아침|저녁|밤|일찍))", u"내일"},
+            {u"안뇽", u"안녕"},
+            {u"(?<![가-힣])잠만(?![가-힣])", u"잠깐만"},
+        };
+        for (const auto &[p, r] : typoTable)
+            typos.push_back({tk::Pattern(QString::fromUtf16(p)), QString::fromUtf16(r)});
+
+        // A clipped 음-ending counts only at the end of a line, chat marks allowed after it.
+        const std::pair<const char16_t *, const char16_t *> umTable[] = {
+            {u"(^|\\s)((?:들어|나|올라|내려|놀러|자러|먹으러|먼저 )?)감", u"갈 거야"},
+            {u"(^|\\s|[가-힣])(일어|생각|화|짜증|끝|신|열|겁|빡|난리|눈물 |소름 |렉 )남", u"났어"},
+            {u"(^|\\s)((?:들어|나|돌아|놀러|연락|택배 )?)옴", u"왔어"},
+            {u"(^|\\s)()늦음", u"늦었어"},
+        };
+        for (const auto &[p, r] : umTable)
+            umRules.push_back({tk::Pattern(QString::fromUtf16(p) + QStringLiteral("(?=[ㅋㅎㅠㅜ.!?~;\\s]*$)"), true),
+                               QString::fromUtf16(r)});
+    }
+};
+
+const NormKoPatterns &normKoPatterns()
+{
+    static const NormKoPatterns p;
+    return p;
+}
+
+const tk::Pattern &slangTok()
+{
+    static const tk::Pattern p(QStringLiteral("\\S+"));
+    return p;
+}
+
+// The initial consonants in syllable order: (code - 0xAC00) / 588 indexes this.
+constexpr char16_t kInitials[] = u"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
+
+// Marks that chat adds to the end of a word; cut off one by one when a slang token is looked up.
+const QString kSlangMarks = QStringLiteral("?!.~,ㅋㅎㅠㅜ");
+
+struct PhraseCache {
+    QList<std::pair<QString, QString>> builtFrom;
+    QHash<QString, QString> phraseTo;
+    std::optional<tk::Pattern> pattern;
+};
+
+PhraseCache &phraseCache()
+{
+    static PhraseCache c;
+    return c;
+}
+
+QHash<QString, QString> parseSlang(const QString &tsv)
+{
+    QHash<QString, QString> map;
+    // Read like every shipped table: a CRLF or BOM file gives the same entries as its plain form.
+    for (const QString &line : plamoTableLines(tsv)) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 2)
+            map.insert(parts[0], parts[1]); // a later line with the same key wins
+    }
+    return map;
+}
+
+QCoro::Task<> loadSlangNow()
+{
+    // Awaited tasks are named locals: g++ 12 destroys temporaries inside co_await twice.
+    // A missing slang table fails the load; the phrase table is optional.
+    auto slangLoad = tk::Assets::load(QStringLiteral("assets/plamo/ko_slang_norm.tsv"));
+    const QString slang = co_await std::move(slangLoad);
+    plamoSlang = parseSlang(slang);
+    try {
+        auto phraseLoad = tk::Assets::load(QStringLiteral("assets/plamo/ko_phrase.tsv"));
+        const QString phrases = co_await std::move(phraseLoad);
+        plamoPhrase = plamoParsePhrase(phrases);
+    } catch (...) {
+        // keep the phrases as they were
+    }
+}
+
+} // namespace
+
+QString plamoNormKo(const QString &text)
+{
+    const NormKoPatterns &p = normKoPatterns();
+
+    // A consonant typed ahead of a syllable that starts with the same consonant is a slip.
+    QString s = p.stray.replaceAll(text, [&text](const tk::Match &m) {
+        const QString letter = m.captured(0);
+        if (m.end() >= text.size())
+            return letter;
+        const char16_t next = text.at(m.end()).unicode();
+        if (next < 0xAC00 || next > 0xD7A3)
+            return letter;
+        const QChar initial(kInitials[(next - 0xAC00) / 588]);
+        return initial == letter.at(0) ? QString() : letter;
+    });
+    s = p.vowelTail.replaceAll(s, QString());
+    for (const Rule &r : p.typos)
+        s = r.pattern.replaceAll(s, r.replacement);
+    s = p.nth.replaceAll(s, [](const tk::Match &m) {
+        return QStringLiteral("벌써 ") + m.captured(1) + m.captured(2);
+    });
+    for (const Rule &r : p.umRules)
+        s = r.pattern.replaceAll(s, [&r](const tk::Match &m) {
+            return m.captured(1) + m.captured(2) + r.replacement;
+        });
+    return s;
+}
+
+QList<std::pair<QString, QString>> plamoParsePhrase(const QString &tsv)
+{
+    QList<std::pair<QString, QString>> out;
+    for (const QString &line : plamoTableLines(tsv)) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() < 2 || parts[0].isEmpty())
+            continue;
+        out.append({parts[0], parts[1]});
+    }
+    // Longest first so that a phrase wins over one it begins with; ties keep file order.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    return out;
+}
+
+QString plamoPhraseKo(const QString &text)
+{
+    if (plamoPhrase.isEmpty())
+        return text;
+    PhraseCache &c = phraseCache();
+    if (!c.pattern || c.builtFrom != plamoPhrase) {
+        QHash<QString, QString> to;
+        QStringList alternatives;
+        alternatives.reserve(plamoPhrase.size());
+        for (const auto &[from, target] : plamoPhrase) {
+            to.insert(from, target);
+            alternatives.append(tk::Pattern::escape(from));
+        }
+        // Guarded before only: a phrase may run straight into a particle or an ending.
+        c.pattern.emplace(QStringLiteral("(?<![가-힣])(?:") + alternatives.join(QLatin1Char('|')) +
+                          QLatin1Char(')'));
+        c.phraseTo = std::move(to);
+        c.builtFrom = plamoPhrase;
+    }
+    return c.pattern->replaceAll(text, [&c, &text](const tk::Match &m) {
+        const QString from = text.mid(m.start(), m.length());
+        return c.phraseTo.value(from, from);
+    });
+}
+
+QString plamoSlangKo(const QString &text)
+{
+    if (plamoSlang.isEmpty())
+        return text;
+    return slangTok().replaceAll(text, [&text](const tk::Match &m) {
+        // Cut from the text itself, so odd code units in a token come back as they were.
+        const QString token = text.mid(m.start(), m.length());
+        if (const auto it = plamoSlang.constFind(token); it != plamoSlang.cend())
+            return it.value();
+        qsizetype keep = token.size();
+        // An empty rest is never looked up: a token of marks alone stays as it is.
+        while (keep > 1 && kSlangMarks.contains(token.at(keep - 1))) {
+            --keep;
+            if (const auto it = plamoSlang.constFind(token.left(keep)); it != plamoSlang.cend())
+                return it.value() + token.mid(keep);
+        }
+        return token;
+    });
+}
+
+QCoro::Task<> PlamoEngine::_loadSlang()
+{
+    if (!_slangLoad)
+        _slangLoad.emplace(loadSlangNow());
+    const tk::SharedFuture<void> load = *_slangLoad;
+    auto waiting = load.get();
+    co_await std::move(waiting);
+}
+
+} // namespace sorv

@@ -1,0 +1,341 @@
+// Awaitables in this file are named locals, never temporaries inside a co_await expression:
+// g++ 12 may destroy such temporaries twice.
+#include "engine/plamo_model.h"
+
+#include "toolkit/scheduler.h"
+#include "toolkit/worker.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+
+#include <coroutine>
+#include <filesystem>
+#include <system_error>
+
+#ifndef SORVELLA_PLAMO_HOST
+#define SORVELLA_PLAMO_HOST "https://huggingface.co"
+#endif
+#ifndef SORVELLA_PLAMO_SHA256
+#define SORVELLA_PLAMO_SHA256 ""
+#endif
+#if SORVELLA_SHA256_OPENSSL
+#include <openssl/evp.h>
+#endif
+
+namespace sorv {
+
+namespace {
+Q_LOGGING_CATEGORY(lcModel, "sorv.plamo.model")
+
+constexpr qint64 kSendTimeoutMs = 30'000;
+constexpr qint64 kIdleTimeoutMs = 30'000;
+constexpr qint64 kPublishEveryMs = 250;
+// Bounds what Qt buffers ahead of us and what one chunk holds: the file never sits in memory.
+constexpr qint64 kReadBuffer = 512 * 1024;
+
+// Aborts a reply that is still running and deletes it once control is back in the event loop
+// (we may be resumed from an event the reply itself is delivering).
+struct ReplyCloser {
+    void operator()(QNetworkReply *r) const
+    {
+        if (!r->isFinished())
+            r->abort();
+        r->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyCloser>;
+
+struct LaterDeleter {
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+
+// Suspends until the reply has something new (headers, data, its end) or the scheduler's clock
+// passes the deadline. Resumes with false on the time-out. Reply signals are taken queued, so
+// the coroutine never runs inside the reply's own signal emission.
+class ReplyWait {
+public:
+    ReplyWait(QNetworkReply *reply, qint64 deadlineMs) : reply_(reply), deadline_(deadlineMs) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        s_->handle = h;
+        std::weak_ptr<State> weak = s_;
+        auto wake = [weak] {
+            if (auto s = weak.lock())
+                s->wake(false);
+        };
+        s_->connections = {
+            QObject::connect(reply_, &QNetworkReply::readyRead, reply_, wake, Qt::QueuedConnection),
+            QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, wake, Qt::QueuedConnection),
+            QObject::connect(reply_, &QNetworkReply::finished, reply_, wake, Qt::QueuedConnection),
+        };
+        auto &sched = tk::scheduler();
+        s_->timer = sched.oneShot(std::max<qint64>(0, deadline_ - sched.nowMs()), [weak] {
+            if (auto s = weak.lock())
+                s->wake(true);
+        });
+    }
+    bool await_resume() const noexcept { return !s_->timedOut; }
+
+private:
+    struct State {
+        std::coroutine_handle<> handle;
+        bool timedOut = false;
+        std::vector<QMetaObject::Connection> connections;
+        tk::Timer timer;
+        void wake(bool timeout)
+        {
+            if (!handle)
+                return;
+            for (auto &c : connections)
+                QObject::disconnect(c);
+            timer.cancel();
+            timedOut = timeout;
+            std::exchange(handle, {}).resume();
+        }
+    };
+    QNetworkReply *reply_;
+    qint64 deadline_;
+    std::shared_ptr<State> s_ = std::make_shared<State>();
+};
+
+QString supportFolder(const QString &configured)
+{
+    if (!configured.isEmpty())
+        return configured;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        throw PlamoDownloadError("no application-support folder");
+    return dir;
+}
+
+// The start-up look at the model folder; runs on a worker, only plain values cross.
+PlamoModelState inspect(const QString &file, qint64 bytes)
+{
+    const QFileInfo model(file);
+    const QDir dir = model.absoluteDir();
+    const QString partName = _kFile + QStringLiteral(".part");
+    if (dir.exists()) {
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &e : entries) {
+            const QString name = e.fileName();
+            if (name.contains(QLatin1String(".gguf")) && name != _kFile && name != partName) {
+                if (!QFile::remove(e.absoluteFilePath()))
+                    throw PlamoDownloadError("cannot delete " + name.toStdString());
+            }
+        }
+    }
+    if (model.exists() && model.size() == bytes)
+        return {PlamoStatus::ready, 0.0};
+    const QFileInfo part(file + QStringLiteral(".part"));
+    const qint64 have = part.exists() ? part.size() : 0;
+    return {PlamoStatus::absent, std::clamp(double(have) / double(bytes), 0.0, 1.0)};
+}
+
+std::string text(const QString &s) { return s.toStdString(); }
+
+} // namespace
+
+const QString kPlamoUrl = QStringLiteral(SORVELLA_PLAMO_HOST
+    "/pfnet/plamo-3-translate-2b-GGUF/resolve/main/plamo-3-translate-2b-Q4_K_M.gguf");
+const QString kPlamoSha256 = QStringLiteral(SORVELLA_PLAMO_SHA256);
+
+PlamoModelConfig &plamoModelConfig()
+{
+    static PlamoModelConfig config;
+    return config;
+}
+
+QString plamoModelFile(const QString &supportDir)
+{
+    return supportFolder(supportDir) + QStringLiteral("/plamo/") + _kFile;
+}
+
+QString _sha256Of(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw PlamoDownloadError(text(f.errorString()));
+#if SORVELLA_SHA256_OPENSSL
+    // OpenSSL uses the CPU's SHA extensions: several times faster than Qt's portable code.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw PlamoDownloadError("sha256 unavailable");
+    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw PlamoDownloadError(text(f.errorString()));
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx.get(), digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+#else
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        throw PlamoDownloadError(text(f.errorString()));
+    return QString::fromLatin1(hash.result().toHex());
+#endif
+}
+
+PlamoModel::PlamoModel(PlamoModelConfig config)
+    : tk::Notifier<PlamoModelState>({PlamoStatus::checking, 0.0}), _config(std::move(config))
+{
+    _check(); // publishes when it ends; nobody awaits it
+}
+
+void PlamoModel::_publish(PlamoStatus status, qint64 offset)
+{
+    setState({status, std::clamp(double(offset) / double(_config.bytes), 0.0, 1.0)});
+}
+
+QCoro::Task<> PlamoModel::_check()
+{
+    std::weak_ptr<int> alive = _alive;
+    PlamoModelState found{PlamoStatus::absent, 0.0};
+    try {
+        const QString file = plamoModelFile(_config.supportDir);
+        const qint64 bytes = _config.bytes;
+        auto look = tk::background([file, bytes] { return inspect(file, bytes); });
+        found = co_await look;
+    } catch (...) {
+        found = {PlamoStatus::absent, 0.0};
+    }
+    // A download started while we looked owns the state from then on.
+    if (alive.lock() && state().status == PlamoStatus::checking)
+        setState(found);
+}
+
+QCoro::Task<> PlamoModel::download()
+{
+    // Nothing below suspends before "downloading" is published, so the status alone keeps a
+    // second call (a double click included) from starting another download.
+    const PlamoStatus now = state().status;
+    if (now == PlamoStatus::downloading || now == PlamoStatus::verifying || now == PlamoStatus::ready)
+        co_return;
+
+    _cancel = false;
+    const QString file = plamoModelFile(_config.supportDir);
+    const QString part = file + QStringLiteral(".part");
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        throw PlamoDownloadError("cannot create " + text(QFileInfo(file).absolutePath()));
+    const QFileInfo partInfo(part);
+    qint64 offset = partInfo.exists() ? partInfo.size() : 0;
+    if (offset > _config.bytes) {
+        if (!QFile::remove(part))
+            throw PlamoDownloadError("cannot delete " + text(part));
+        offset = 0;
+    }
+    _publish(PlamoStatus::downloading, offset);
+
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> client(new QNetworkAccessManager);
+    try {
+        // Without a digest nothing could ever be verified: do not fetch 1.8 GB for nothing.
+        if (_config.sha256.isEmpty())
+            throw PlamoDownloadError("no sha256 digest configured in this build");
+        if (offset != _config.bytes) {
+            auto fetching = _fetch(*client, part, offset);
+            co_await fetching;
+        }
+
+        if (QFileInfo(part).size() != _config.bytes)
+            throw PlamoDownloadError("size");
+        _publish(PlamoStatus::verifying, _config.bytes);
+        auto hashing = tk::background([part] { return _sha256Of(part); });
+        const QString digest = co_await hashing;
+        if (digest != _config.sha256) {
+            QFile::remove(part);
+            throw PlamoDownloadError("sha256");
+        }
+        std::error_code ec; // rename(2): replaces a model file of the wrong length atomically
+        std::filesystem::rename(part.toStdString(), file.toStdString(), ec);
+        if (ec)
+            throw PlamoDownloadError(ec.message());
+        setState({PlamoStatus::ready, 0.0});
+    } catch (const _Cancelled &) {
+        _publish(PlamoStatus::absent, offset);
+    } catch (const std::exception &e) {
+        qCDebug(lcModel).noquote() << QStringLiteral("[plamo] download failed: ") + QString::fromStdString(e.what());
+        _publish(PlamoStatus::failed, offset);
+    }
+}
+
+QCoro::Task<> PlamoModel::_fetch(QNetworkAccessManager &client, const QString &part, qint64 &offset)
+{
+    auto &clock = tk::scheduler();
+    QNetworkRequest request{QUrl(_config.url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Byte ranges must count the file itself, not a compressed form of it.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (offset > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
+
+    ReplyPtr reply(client.get(request));
+    reply->setReadBufferSize(kReadBuffer);
+
+    // The response: its status line and headers, or the reply's end (connection refused, ...).
+    // Redirects are followed inside the reply and count against the same time-out.
+    const qint64 sendDeadline = clock.nowMs() + kSendTimeoutMs;
+    auto statusCode = [&] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    while (!reply->isFinished() && (statusCode() == 0 || (statusCode() >= 300 && statusCode() < 400))) {
+        ReplyWait response(reply.get(), sendDeadline);
+        if (!co_await response)
+            throw PlamoDownloadError("no response within 30 s");
+    }
+    const int code = statusCode();
+    if (code == 0)
+        throw PlamoDownloadError(text(reply->errorString()));
+    if (code == 200)
+        offset = 0;
+    else if (code != 206)
+        throw PlamoDownloadError("plamo " + std::to_string(code));
+
+    QFile out(part);
+    const auto mode = QIODevice::WriteOnly | QIODevice::Unbuffered
+        | (offset > 0 ? QIODevice::Append : QIODevice::Truncate);
+    if (!out.open(mode))
+        throw PlamoDownloadError(text(out.errorString()));
+    qint64 lastPublish = clock.nowMs();
+    qint64 lastChunk = clock.nowMs();
+
+    // Leaving by an exception destroys `reply` (aborted) and `out` (closed) on the way out.
+    for (;;) {
+        while (reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(kReadBuffer);
+            if (_cancel)
+                throw _Cancelled{};
+            if (out.write(chunk) != chunk.size())
+                throw PlamoDownloadError(text(out.errorString()));
+            offset += chunk.size();
+            lastChunk = clock.nowMs();
+            if (lastChunk - lastPublish > kPublishEveryMs) {
+                _publish(PlamoStatus::downloading, offset);
+                lastPublish = lastChunk;
+            }
+        }
+        if (reply->isFinished())
+            break;
+        ReplyWait more(reply.get(), lastChunk + kIdleTimeoutMs);
+        if (!co_await more)
+            throw PlamoDownloadError("no data for 30 s");
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw PlamoDownloadError(text(reply->errorString()));
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw PlamoDownloadError(text(out.errorString()));
+}
+
+} // namespace sorv

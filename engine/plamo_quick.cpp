@@ -1,0 +1,177 @@
+#include "engine/plamo_quick.h"
+
+#include "engine/plamo_glossary.h"
+
+#include "toolkit/pattern.h"
+
+#include <QHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace sorv {
+
+namespace {
+
+QString trimEnd(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+QString repeat(const QString &unit, qsizetype times)
+{
+    return unit.repeated(int(times));
+}
+
+// Korean laughter and crying marks in English or other output: a laughter word, a crying face.
+QString marksToWords(const QString &output, const QString &laugh)
+{
+    static const tk::Pattern laughRun(QStringLiteral("[ㅋㅎ]{2,}"));
+    static const tk::Pattern cryRun(QStringLiteral("[ㅠㅜ]+"));
+    static const tk::Pattern spaces(QStringLiteral(" {2,}"));
+    QString out = laughRun.replaceAll(output, laugh);
+    out = cryRun.replaceAll(out, QStringLiteral(" 😢 "));
+    return spaces.replaceAll(out, QStringLiteral(" ")).trimmed();
+}
+
+} // namespace
+
+std::optional<QString> plamoQuickKo(const QString &text, const PlamoGlossary &glossary)
+{
+    static const tk::Pattern laughOnly(QStringLiteral("^[wｗＷ笑]+$"));
+    const QString t = text.trimmed();
+    if (laughOnly.hasMatch(t))
+        return repeat(QStringLiteral("ㅋ"), std::min<qsizetype>(t.toUcs4().size(), 6));
+    return glossary.exact(t);
+}
+
+std::optional<QString> plamoQuickJa(const QString &text, const PlamoGlossary &glossary)
+{
+    static const tk::Pattern emoOnly(QStringLiteral("^[ㅋㅎㅠㅜㅡ\\s]+$"));
+    static const tk::Pattern space(QStringLiteral("\\s+"));
+    static const tk::Pattern endPunct(QStringLiteral("^(.+?)([?!？！~～.]+)$"));
+    static const tk::Pattern endEmo(QStringLiteral("[ㅋㅎㅠㅜ]+$"));
+
+    const QString t = text.trimmed();
+    if (emoOnly.hasMatch(t))
+        return space.replaceAll(_emo(t), QString());
+    if (auto v = glossary.exact(t))
+        return v;
+
+    if (auto m = endPunct.firstMatch(t)) {
+        if (auto v = glossary.exact(m->captured(1))) {
+            QString tail;
+            for (QChar c : m->captured(2)) {
+                switch (c.unicode()) {
+                case u'?': tail += u'？'; break;
+                case u'!': tail += u'！'; break;
+                case u'~': tail += u'～'; break;
+                case u'.': break;
+                default: tail += c;
+                }
+            }
+            return *v + tail;
+        }
+    }
+
+    const auto emo = endEmo.firstMatch(t);
+    const qsizetype tailMax = emo ? emo->length() : 0;
+    const qsizetype n = t.size();
+    for (qsizetype k = 1; k <= tailMax && k < n; ++k) {
+        if (auto v = glossary.exact(trimEnd(t.left(n - k))))
+            return *v + _emo(t.right(k));
+    }
+    return std::nullopt;
+}
+
+QString _emo(const QString &text)
+{
+    static const tk::Pattern run(QStringLiteral("ㅋ+|ㅎ+|[ㅠㅜ]+|ㅡ{2,}"));
+    static const tk::Pattern lineEnds(QStringLiteral("^\\s*($|\\n)"));
+    return run.replaceAll(text, [&text](const tk::Match &m) -> QString {
+        switch (m.captured().at(0).unicode()) {
+        case u'ㅋ':
+            return repeat(QStringLiteral("ｗ"), std::min<qsizetype>(m.length(), 6));
+        case u'ㅎ':
+            return QStringLiteral("笑");
+        case u'ㅡ':
+            return QStringLiteral("😑");
+        default: // crying: a word at the end of its line, a face inside a sentence
+            return lineEnds.hasMatch(text.mid(m.end())) ? QStringLiteral("泣") : QStringLiteral("😭");
+        }
+    });
+}
+
+QString plamoPostEn(const QString &output)
+{
+    static const tk::Pattern said(QStringLiteral("\\b(lol|lmao)\\b"), tk::PatternOptions{false, true, false});
+    return marksToWords(output, said.hasMatch(output) ? QString() : QStringLiteral("lol"));
+}
+
+QString plamoPostOther(const QString &output, const QString &target)
+{
+    static const QHash<QString, QString> laugh = {
+        {QStringLiteral("ja"), QStringLiteral("www")},     {QStringLiteral("zh-hans"), QStringLiteral("哈哈")},
+        {QStringLiteral("zh-hant"), QStringLiteral("哈哈")}, {QStringLiteral("es"), QStringLiteral("jaja")},
+        {QStringLiteral("ca"), QStringLiteral("jaja")},    {QStringLiteral("th"), QStringLiteral("555")},
+        {QStringLiteral("fr"), QStringLiteral("mdr")},     {QStringLiteral("ru"), QStringLiteral("ахах")},
+        {QStringLiteral("be"), QStringLiteral("ахах")},    {QStringLiteral("bg"), QStringLiteral("ахах")},
+        {QStringLiteral("sr"), QStringLiteral("ахах")},    {QStringLiteral("kk"), QStringLiteral("ахах")},
+    };
+    return marksToWords(output, laugh.value(target, QStringLiteral("haha")));
+}
+
+QString plamoSrLatin(const QString &text)
+{
+    static const QHash<char32_t, QString> latin = {
+        {U'а', u"a"_s},  {U'б', u"b"_s}, {U'в', u"v"_s}, {U'г', u"g"_s},  {U'д', u"d"_s},
+        {U'ђ', u"đ"_s},  {U'е', u"e"_s}, {U'ж', u"ž"_s}, {U'з', u"z"_s},  {U'и', u"i"_s},
+        {U'ј', u"j"_s},  {U'к', u"k"_s}, {U'л', u"l"_s}, {U'љ', u"lj"_s}, {U'м', u"m"_s},
+        {U'н', u"n"_s},  {U'њ', u"nj"_s}, {U'о', u"o"_s}, {U'п', u"p"_s}, {U'р', u"r"_s},
+        {U'с', u"s"_s},  {U'т', u"t"_s}, {U'ћ', u"ć"_s}, {U'у', u"u"_s},  {U'ф', u"f"_s},
+        {U'х', u"h"_s},  {U'ц', u"c"_s}, {U'ч', u"č"_s}, {U'џ', u"dž"_s}, {U'ш', u"š"_s},
+    };
+    QString out;
+    out.reserve(text.size());
+    const QChar *d = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = d[i];
+        // Cyrillic is in the BMP; surrogates and everything else pass through as they are.
+        const char16_t lower = c.toLower().unicode();
+        auto it = latin.constFind(lower);
+        if (it == latin.constEnd()) {
+            out += c;
+            continue;
+        }
+        if (lower == c.unicode())
+            out += *it;
+        else
+            out += it->at(0).toUpper() + it->mid(1);
+    }
+    return out;
+}
+
+QString plamoGreetingJa(const QString &source, const QString &output, const QDateTime &now)
+{
+    static const tk::Pattern hello(QStringLiteral("^\\s*(안녕하세요|안녕하십니까|안녕|하이)(?![가-힣])"));
+    static const tk::Pattern greeting(QStringLiteral(
+        "^(\\s*)(おはようございます|おはよう|こんにちは|こんにちわ|こんばんは|こんばんわ|やあ|ハイ|お疲れ様です|どうも)"));
+    const auto said = hello.firstMatch(source);
+    if (!said)
+        return output;
+    const int h = now.toLocalTime().time().hour();
+    QString word;
+    if (h >= 5 && h <= 10)
+        word = said->captured(1).startsWith(QStringLiteral("안녕하")) ? QStringLiteral("おはようございます")
+                                                                     : QStringLiteral("おはよう");
+    else if (h >= 11 && h <= 17)
+        word = QStringLiteral("こんにちは");
+    else
+        word = QStringLiteral("こんばんは");
+    return greeting.replaceFirst(output, [&word](const tk::Match &m) { return m.captured(1) + word; });
+}
+
+} // namespace sorv

@@ -1,0 +1,387 @@
+#include "engine/bridge.h"
+#include "engine/plamo.h"
+#include "toolkit/assets.h"
+#include "toolkit/channel.h"
+#include "toolkit/codec.h"
+#include "toolkit/scheduler.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &s : l)
+        *os << " \"" << s.toStdString() << '"';
+    *os << " }";
+}
+QT_END_NAMESPACE
+
+using namespace sorv;
+
+namespace {
+
+const QString kKo = QStringLiteral("내일은 비가 올 것 같아");
+const QString kJa = QStringLiteral("明日は雨が降りそうだね");
+
+// Waits in an event loop; a failure of the task is rethrown here (waitFor alone would lose it
+// and never return).
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+inline void run(QCoro::Task<> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<> t, std::exception_ptr *f) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+    };
+    QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QString between(const QString &s, const QString &open, const QString &close)
+{
+    const qsizetype a = s.indexOf(open);
+    if (a < 0)
+        return {};
+    const qsizetype from = a + open.size();
+    return s.mid(from, s.indexOf(close, from) - from);
+}
+
+struct Seen {
+    QString source, target, input;
+    bool operator==(const Seen &) const = default;
+    friend std::ostream &operator<<(std::ostream &os, const Seen &s)
+    {
+        return os << s.source.toStdString() << ">" << s.target.toStdString() << ":" << s.input.toStdString();
+    }
+};
+
+// The entry points and the channel with the model replaced by a fake that answers
+// "<target:input>" and records what it was asked; virtual time keeps the idle timer still.
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tk::setScheduler(&clock);
+        tk::Assets::setRoot(QStringLiteral(SORVELLA_SOURCE_DIR));
+        _translateCache().clear();
+        bridgeMyLang = "ko";
+        bridgePartnerLang = "ja";
+        PlamoEngine::_testModel = [this](QList<PlamoRequest> requests) -> std::optional<QStringList> {
+            if (failModel)
+                return std::nullopt;
+            QStringList outs;
+            for (const PlamoRequest &r : requests) {
+                const QString in = between(r.prompt, "<|plamo:tag|>input", "<|plamo:tag|>output");
+                const Seen s{between(in, "<|plamo:val|>", "<|plamo:msg|>"),
+                             between(r.prompt, "<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>", "<|plamo:msg|>"),
+                             in.mid(in.indexOf("<|plamo:msg|>") + 13)};
+                seen << s;
+                outs << "<" + s.target + ":" + s.input + ">";
+            }
+            return outs;
+        };
+    }
+    void TearDown() override
+    {
+        // Let the queue drain before the next test.
+        run(PlamoEngine::_queue<void>([]() -> QCoro::Task<> { co_return; }));
+        PlamoEngine::_testModel = {};
+        PlamoEngine::_idle.cancel();
+        PlamoEngine::_loaded = false;
+        PlamoEngine::_keep = false;
+        tk::setScheduler(nullptr);
+    }
+
+    tk::MethodReply call(const QString &method, const QVariant &args = {})
+    {
+        const QByteArray bytes = tk::StandardCodec::encodeMethodCall({method, args});
+        return tk::StandardCodec::decodeReply(run(tk::Messenger::instance().send("sorv/translate", bytes)));
+    }
+
+    tk::ManualScheduler clock;
+    QList<Seen> seen;
+    bool failModel = false;
+};
+
+} // namespace
+
+TEST_F(Bridge, DirectionFromThePair)
+{
+    struct Case {
+        const char *name;
+        const char *own, *partner;
+        QString text;
+        std::optional<QString> target;
+        std::optional<Seen> asked; // none: answered unchanged without the engine
+    } cases[] = {
+        {"own to partner", "ko", "ja", kKo, {}, Seen{"ko", "ja", kKo}},
+        {"partner to own", "ko", "ja", kJa, {}, Seen{"ja", "ko", kJa}},
+        {"neither: no source", "ko", "ja", "Hello there", {}, Seen{"", "ko", "Hello there"}},
+        {"no script at all", "ko", "ja", "123 :) 😀", {}, {}},
+        {"same own and partner", "ko", "ko", QStringLiteral("안녕"), {}, {}},
+        {"given target, text already in it", "ko", "ja", kJa, "ja", {}},
+        {"given target, partner fits", "ko", "ja", kJa, "en", Seen{"ja", "en", kJa}},
+        {"given target, own first", "en", "fr", "Salut", "de", Seen{"en", "de", "Salut"}},
+        {"given target, nothing fits", "ko", "ja", "Hello", "ko", Seen{"", "ko", "Hello"}},
+    };
+    for (const auto &c : cases) {
+        seen.clear();
+        _translateCache().clear();
+        bridgeMyLang = c.own;
+        bridgePartnerLang = c.partner;
+        const QString out = run(translateAuto(c.text, c.target));
+        if (!c.asked) {
+            EXPECT_EQ(out, c.text) << c.name;
+            EXPECT_TRUE(seen.isEmpty()) << c.name;
+            EXPECT_TRUE(_translateCache().isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(seen.size(), 1) << c.name;
+            EXPECT_EQ(seen[0].source, c.asked->source) << c.name;
+            EXPECT_EQ(seen[0].target, c.asked->target) << c.name;
+            EXPECT_EQ(_translateCache().value(c.asked->target + QChar(0) + c.text), out) << c.name;
+        }
+    }
+}
+
+TEST_F(Bridge, CacheHitsAndBound)
+{
+    const QString first = run(translateAuto(kKo));
+    EXPECT_EQ(run(translateAuto(kKo)), first);
+    EXPECT_EQ(seen.size(), 1) << "the second equal request is a cache hit";
+    run(translateAuto(" " + kKo));
+    EXPECT_EQ(seen.size(), 2) << "surrounding blanks make another key";
+    // The one key form serves both entry points.
+    EXPECT_EQ(run(translateManyTo({kKo}, "ja", "ko")), QStringList{first});
+    EXPECT_EQ(seen.size(), 2);
+
+    auto fill = [](int n) {
+        _translateCache().clear();
+        for (int i = 0; i < n; ++i)
+            _translateCache().insert(QString("ja") + QChar(0) + QString::number(i), "x");
+    };
+    fill(2000);
+    run(translateAuto(QStringLiteral("하나")));
+    EXPECT_EQ(_translateCache().size(), 2001) << "2000 entries are kept";
+    fill(2001);
+    run(translateAuto(QStringLiteral("둘")));
+    EXPECT_EQ(_translateCache().size(), 1) << "more than 2000 empties the cache first";
+    fill(2001);
+    run(translateManyTo({QStringLiteral("셋"), QStringLiteral("넷")}, "ja"));
+    EXPECT_EQ(_translateCache().size(), 2);
+}
+
+TEST_F(Bridge, TranslateManyTo)
+{
+    EXPECT_EQ(run(translateManyTo({}, "ja")), QStringList{});
+    EXPECT_TRUE(seen.isEmpty());
+
+    const QStringList out = run(translateManyTo({QStringLiteral("하나"), QStringLiteral("둘"), QStringLiteral("하나")}, "en"));
+    ASSERT_EQ(seen.size(), 3) << "duplicates are each sent";
+    EXPECT_EQ(seen[0].source, "ko");
+    EXPECT_EQ(seen[2].input, QStringLiteral("하나"));
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out[0], out[2]);
+    EXPECT_NE(out[0], out[1]);
+
+    seen.clear();
+    EXPECT_EQ(run(translateManyTo({QStringLiteral("둘"), QStringLiteral("하나")}, "en")), (QStringList{out[1], out[0]}));
+    EXPECT_TRUE(seen.isEmpty()) << "all cached: no engine call";
+
+    run(translateManyTo({kJa}, "ko"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].source, "ja") << "into Korean the default source is Japanese";
+
+    failModel = true;
+    EXPECT_THROW(run(translateManyTo({QStringLiteral("셋")}, "en")), PlamoUnavailable);
+    EXPECT_FALSE(_translateCache().contains(QString("en") + QChar(0) + QStringLiteral("셋")));
+}
+
+TEST_F(Bridge, BatchesOfEight)
+{
+    QList<qsizetype> slices;
+    auto fake = PlamoEngine::_testModel;
+    PlamoEngine::_testModel = [&](QList<PlamoRequest> rs) {
+        slices << rs.size();
+        return fake(rs);
+    };
+    QStringList texts;
+    for (int i = 0; i < 19; ++i)
+        texts << QStringLiteral("line %1").arg(i);
+    const QStringList out = run(PlamoEngine::translateMany(texts, "", "en"));
+    EXPECT_EQ(slices, (QList<qsizetype>{8, 8, 3}));
+    ASSERT_EQ(out.size(), 19);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(seen[i].input, texts[i]);
+}
+
+TEST(EngineText, LibraryTextsAreDecodedLeniently)
+{
+    struct Case {
+        const char *bytes;
+        QString text;
+    } cases[] = {
+        {"\xec\x95\x88\xeb\x85\x95", QStringLiteral("안녕")},
+        {"ab\xe3\x81", "ab"},          // cut by the budget
+        {"a\xff" "b\xc3", "ab"},          // malformed in the middle and at the end
+        {"x\xef\xbf\xbdy", "xy"},     // a replacement character of the model's own
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlamoEngine::_str(c.bytes), c.text) << c.bytes;
+    const PlamoUnavailable failure(QStringLiteral("load -2"));
+    EXPECT_EQ(failure.toString(), "PlamoUnavailable(load -2)");
+    EXPECT_STREQ(failure.what(), "PlamoUnavailable(load -2)");
+}
+
+TEST_F(Bridge, NewNamesEmptyCacheAndGlossaries)
+{
+    run(translateAuto(kKo));
+    PlamoEngine::_gl.insert("ko", tk::SharedFuture<GlossaryPtr>());
+    setTranslateNames({{QStringLiteral("さくら"), QStringLiteral("사쿠라")}});
+    EXPECT_TRUE(_translateCache().isEmpty());
+    EXPECT_TRUE(PlamoEngine::_gl.isEmpty());
+    EXPECT_EQ(PlamoEngine::_names.size(), 1);
+    run(translateAuto(kKo));
+    EXPECT_EQ(seen.size(), 2) << "translated again after the names changed";
+}
+
+TEST_F(Bridge, ChannelMethods)
+{
+    ScreenTranslate::init();
+    using K = tk::MethodReply::Kind;
+
+    auto r = call("translate", QVariantMap{{"text", kKo}});
+    ASSERT_EQ(r.kind, K::Success);
+    EXPECT_EQ(r.value.toString(), run(translateAuto(kKo)));
+
+    const auto asked = seen.size();
+    r = call("translate", QVariantMap{{"text", QStringLiteral("안녕")}, {"source", "ja"}, {"target", "en"}});
+    EXPECT_EQ(r.value.toString(), QStringLiteral("안녕")) << "not written in the given source";
+    EXPECT_EQ(seen.size(), asked);
+    r = call("translate", QVariantMap{{"text", kJa}, {"source", "ja"}, {"target", "en"}});
+    EXPECT_EQ(seen.last(), (Seen{"ja", "en", kJa}));
+    r = call("translate", QVariantMap{{"text", QStringLiteral("안녕")}, {"target", "en"}});
+    EXPECT_EQ(seen.last(), (Seen{"ko", "en", QStringLiteral("안녕")}));
+
+    r = call("translateMany", QVariantMap{{"texts", QVariantList{QStringLiteral("하나"), QStringLiteral("둘")}}, {"target", "en"}});
+    ASSERT_EQ(r.kind, K::Success);
+    EXPECT_EQ(r.value.toStringList().size(), 2);
+
+    EXPECT_EQ(call("warmUp").kind, K::Success);
+    PlamoEngine::keepLoaded(true);
+    r = call("stopped");
+    EXPECT_EQ(r.kind, K::Success);
+    EXPECT_FALSE(r.value.isValid());
+    EXPECT_FALSE(PlamoEngine::_keep);
+    EXPECT_EQ(call("detect", QVariantMap{}).kind, K::NotImplemented);
+}
+
+TEST_F(Bridge, ChannelErrors)
+{
+    ScreenTranslate::init();
+    using K = tk::MethodReply::Kind;
+    struct Case {
+        const char *name;
+        QString method;
+        QVariant args;
+    } generic[] = {
+        {"arguments not a map", "translate", QVariantList{"안녕"}},
+        {"no arguments", "translate", QVariant()},
+        {"text missing", "translate", QVariantMap{{"target", "ja"}}},
+        {"text not a text", "translate", QVariantMap{{"text", 42}}},
+        {"fitting source but no target", "translate", QVariantMap{{"text", QStringLiteral("안녕")}, {"source", "ko"}}},
+        {"texts not a list", "translateMany", QVariantMap{{"texts", "a"}, {"target", "en"}}},
+        {"a text in the list that is not a text", "translateMany",
+         QVariantMap{{"texts", QVariantList{QStringLiteral("하나"), 3}}, {"target", "en"}}},
+        {"translateMany without target", "translateMany", QVariantMap{{"texts", QVariantList{"a"}}}},
+    };
+    for (const auto &c : generic) {
+        const auto r = call(c.method, c.args);
+        EXPECT_EQ(r.kind, K::Error) << c.name;
+        EXPECT_NE(r.code, "engine") << c.name;
+        EXPECT_NE(r.code, "no_model") << c.name;
+        // The next request is served normally.
+        EXPECT_EQ(call("translate", QVariantMap{{"text", "ok"}}).kind, K::Success) << c.name;
+    }
+
+    failModel = true;
+    auto r = call("translate", QVariantMap{{"text", QStringLiteral("실패")}});
+    ASSERT_EQ(r.kind, K::Error);
+    EXPECT_EQ(r.code, "engine");
+    EXPECT_EQ(r.message, "generate");
+    EXPECT_FALSE(r.details.isValid());
+    failModel = false;
+    EXPECT_EQ(call("translate", QVariantMap{{"text", QStringLiteral("실패")}}).kind, K::Success);
+}
+
+TEST_F(Bridge, ChannelWithoutModelFile)
+{
+    ScreenTranslate::init();
+    PlamoEngine::_testModel = {};
+    bridgePartnerLang = "en";
+    const auto r = call("translate", QVariantMap{{"text", kKo}});
+    ASSERT_EQ(r.kind, tk::MethodReply::Error);
+    EXPECT_EQ(r.code, "no_model");
+    EXPECT_EQ(r.message, "no_model");
+}
+
+TEST_F(Bridge, OddTextsDoNotBreakTheChannel)
+{
+    ScreenTranslate::init();
+    using K = tk::MethodReply::Kind;
+    QString big;
+    const QString sentence = QStringLiteral("오늘은 날씨가 정말 좋네요. ");
+    while (big.size() < 1024 * 1024)
+        big += sentence;
+    const QString odd[] = {
+        QStringLiteral("안") + QChar(0) + QStringLiteral("녕"),
+        QString(QChar(0xD800)) + QStringLiteral("안녕"),
+        QStringLiteral("안녕") + QChar(0xDC00),
+        big,
+    };
+    for (const QString &text : odd) {
+        seen.clear();
+        const auto r = call("translate", QVariantMap{{"text", text}});
+        EXPECT_TRUE(r.kind == K::Success || r.kind == K::Error);
+        if (text.size() > 1000) {
+            ASSERT_EQ(r.kind, K::Success);
+            EXPECT_GT(seen.size(), big.size() / 200);
+            EXPECT_GT(r.value.toString().size(), big.size());
+        }
+        EXPECT_EQ(call("translate", QVariantMap{{"text", QStringLiteral("다음")}}).kind, K::Success);
+    }
+}

@@ -1,0 +1,341 @@
+// The engine service through the real inference library, with designed test models whose
+// output for every prompt is known exactly.
+#include "engine/bridge.h"
+#include "engine/plamo.h"
+#include "toolkit/assets.h"
+#include "toolkit/channel.h"
+#include "toolkit/codec.h"
+#include "toolkit/scheduler.h"
+#include "tools/tinymodel/tinymodel.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &s : l)
+        *os << " \"" << s.toStdString() << '"';
+    *os << " }";
+}
+QT_END_NAMESPACE
+
+using namespace sorv;
+
+namespace {
+
+// Waits in an event loop; a failure of the task is rethrown here (waitFor alone would lose it
+// and never return).
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+inline void run(QCoro::Task<> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<> t, std::exception_ptr *f) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+    };
+    QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> note(QStringList *log, QString name, QCoro::Task<> job)
+{
+    try {
+        co_await std::move(job);
+        log->append(name);
+    } catch (const PlamoUnavailable &e) {
+        log->append(name + " " + e.reason);
+    }
+}
+
+QCoro::Task<> note(QStringList *log, QString name, QCoro::Task<QString> job)
+{
+    try {
+        log->append(name + " " + co_await std::move(job));
+    } catch (const PlamoUnavailable &e) {
+        log->append(name + " " + e.reason);
+    }
+}
+
+// The reason of the engine failure a job ends with, or "" when it succeeds.
+template <typename T>
+QString reasonOf(QCoro::Task<T> job)
+{
+    try {
+        run(std::move(job));
+        return {};
+    } catch (const PlamoUnavailable &e) {
+        return e.reason;
+    }
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+// The library's own state, asked directly: a loaded library answers a generate call.
+bool libraryHasModel()
+{
+    void *lib = dlopen(LINTRA_PATH, RTLD_NOW | RTLD_LOCAL);
+    auto gen = reinterpret_cast<char *(*)(const char *, int)>(dlsym(lib, "lnt_generate"));
+    auto release = reinterpret_cast<void (*)(char *)>(dlsym(lib, "lnt_free"));
+    char *out = gen("<|plamo:msg|>", 1);
+    release(out);
+    dlclose(lib);
+    return out != nullptr;
+}
+
+void libraryUnload()
+{
+    void *lib = dlopen(LINTRA_PATH, RTLD_NOW | RTLD_LOCAL);
+    reinterpret_cast<void (*)()>(dlsym(lib, "lnt_unload"))();
+    dlclose(lib);
+}
+
+class ModelEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlamoEngine::setLibraryPath(QStringLiteral(LINTRA_PATH));
+        tk::setScheduler(&clock);
+        tk::Assets::setRoot(QStringLiteral(SORVELLA_SOURCE_DIR));
+        _translateCache().clear();
+        modelPath = PlamoEngine::_modelFile();
+        QDir().mkpath(QFileInfo(modelPath).path());
+        QFile::remove(modelPath);
+        PlamoEngine::_loadCalls = 0;
+    }
+    void TearDown() override
+    {
+        drain();
+        PlamoEngine::_idle.cancel();
+        PlamoEngine::_keep = false;
+        PlamoEngine::_loaded = false;
+        libraryUnload();
+        QFile::remove(modelPath);
+        tk::setScheduler(nullptr);
+    }
+
+    void drain() { run(PlamoEngine::_queue<void>(nothing)); }
+
+    // Every prompt ends in the message tag, so the model answers each with `pieces`.
+    void writeModel(const std::vector<std::string> &pieces)
+    {
+        tinymodel::DesignedModel m;
+        std::vector<std::string> chain{tinymodel::kMsg};
+        for (const std::string &p : pieces) {
+            if (m.vocab().id(p) < 0)
+                m.piece(p);
+            chain.push_back(p);
+        }
+        chain.push_back(tinymodel::kEos);
+        m.chain(chain);
+        tinymodel::writeDesigned(modelPath.toStdString(), m);
+    }
+
+    tk::ManualScheduler clock;
+    QString modelPath;
+};
+
+} // namespace
+
+TEST_F(ModelEngine, WarmUpLoadsOnceWhileQueuedTranslationsWait)
+{
+    writeModel({"ok", "ay"});
+    QStringList log;
+    auto warm = note(&log, "warm", PlamoEngine::warmUp());
+    auto a = note(&log, "a", PlamoEngine::translate("first", "", "fr"));
+    auto b = note(&log, "b", PlamoEngine::translate("second", "", "fr"));
+    EXPECT_TRUE(log.isEmpty()) << "nothing has run inside the calls";
+    run(std::move(b));
+    EXPECT_EQ(log, (QStringList{"warm", "a okay", "b okay"}));
+    EXPECT_EQ(PlamoEngine::_loadCalls, 1);
+    EXPECT_TRUE(PlamoEngine::_loaded);
+}
+
+TEST_F(ModelEngine, MissingModelFailsEachJobButNotTheQueue)
+{
+    QStringList log;
+    auto warm = note(&log, "warm", PlamoEngine::warmUp());
+    auto a = note(&log, "a", PlamoEngine::translate("first", "", "fr"));
+    run(std::move(a));
+    EXPECT_EQ(log, (QStringList{"warm no_model", "a no_model"}));
+    EXPECT_EQ(PlamoEngine::_loadCalls, 0) << "the library is not asked without a file";
+
+    writeModel({"ok"});
+    EXPECT_EQ(run(PlamoEngine::translate("again", "", "fr")), "ok");
+}
+
+TEST_F(ModelEngine, CorruptModelFailsToLoadAndTheNextJobTriesAgain)
+{
+    QFile f(modelPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("GGUF but not really a model");
+    f.close();
+    EXPECT_EQ(reasonOf(PlamoEngine::translate("x", "", "fr")), "load -1");
+    EXPECT_FALSE(PlamoEngine::_loaded);
+
+    writeModel({"ok"});
+    EXPECT_EQ(run(PlamoEngine::translate("x", "", "fr")), "ok");
+    EXPECT_EQ(PlamoEngine::_loadCalls, 2);
+}
+
+TEST_F(ModelEngine, IdleUnload)
+{
+    writeModel({"ok"});
+    PlamoEngine::keepLoaded(false);
+    run(PlamoEngine::translate("x", "", "fr"));
+    ASSERT_TRUE(libraryHasModel());
+
+    clock.advance(179'999);
+    drain();
+    EXPECT_TRUE(PlamoEngine::_loaded);
+    // A job in between cancels the timer and arms it again when it ends.
+    run(PlamoEngine::translate("y", "", "fr"));
+    clock.advance(179'999);
+    drain();
+    EXPECT_TRUE(libraryHasModel());
+    clock.advance(1);
+    drain();
+    EXPECT_FALSE(PlamoEngine::_loaded);
+    EXPECT_FALSE(libraryHasModel());
+
+    // Kept loaded: no unload however long it stays idle; a later keepLoaded(false) re-arms.
+    PlamoEngine::keepLoaded(true);
+    run(PlamoEngine::translate("z", "", "fr"));
+    clock.advance(3'600'000);
+    drain();
+    EXPECT_TRUE(libraryHasModel());
+    PlamoEngine::keepLoaded(false);
+    clock.advance(180'000);
+    drain();
+    EXPECT_FALSE(libraryHasModel());
+    // The next job loads again on first need.
+    EXPECT_EQ(run(PlamoEngine::translate("w", "", "fr")), "ok");
+    EXPECT_EQ(PlamoEngine::_loadCalls, 3);
+}
+
+TEST_F(ModelEngine, BatchOfNineteenKeepsOrder)
+{
+    // A long chain: each output is as long as its budget allows, so every text's output differs.
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 120; ++i)
+        pieces.push_back(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+    writeModel(pieces);
+    QStringList texts;
+    for (int k = 1; k <= 19; ++k)
+        texts << QString(k, 'a');
+    const QStringList out = run(PlamoEngine::translateMany(texts, "", "fr"));
+    ASSERT_EQ(out.size(), 19);
+    for (int k = 1; k <= 19; ++k) {
+        QString expected;
+        for (int i = 0; i < 32 + 4 * k; ++i)
+            expected += QString::fromStdString(pieces[size_t(i)]);
+        EXPECT_EQ(out[k - 1], expected) << k;
+    }
+}
+
+TEST_F(ModelEngine, SeparatorInsideAnOutputIsNoOutput)
+{
+    writeModel({"<0x1E>"});
+    EXPECT_EQ(reasonOf(PlamoEngine::translateMany({"a", "b"}, "", "fr")), "generate");
+    EXPECT_EQ(reasonOf(PlamoEngine::translateMany({"a"}, "", "fr")), "generate");
+}
+
+TEST_F(ModelEngine, CutCharactersAndNulCharacters)
+{
+    // "a" then the first byte of a three-byte character: the cut character is dropped.
+    writeModel({"a", "<0xE3>"});
+    EXPECT_EQ(run(PlamoEngine::translate("x", "", "fr")), "a");
+    // A NUL in the text must not cut the prompt short: the model still sees the closing tag.
+    EXPECT_EQ(run(PlamoEngine::translate(QStringLiteral("x") + QChar(0) + "y", "", "fr")), "a");
+    EXPECT_EQ(run(PlamoEngine::translateMany({QStringLiteral("x") + QChar(0)}, "", "fr")), QStringList{"a"});
+}
+
+TEST_F(ModelEngine, RoadOfOneRequestThroughTheChannel)
+{
+    // The model answers 雨かも and then repeats " かも" until the budget ends it; the engine
+    // collapses the repetition.
+    tinymodel::DesignedModel m;
+    for (const char *p : {"雨", "かも", " かも"})
+        if (m.vocab().id(p) < 0)
+            m.piece(p);
+    m.chain({tinymodel::kMsg, "雨", "かも", " かも"});
+    m.successor(" かも", " かも");
+    tinymodel::writeDesigned(modelPath.toStdString(), m);
+    ScreenTranslate::init();
+    bridgeMyLang = "ko";
+    bridgePartnerLang = "ja";
+    auto ask = [](const QString &text) {
+        const QByteArray call = tk::StandardCodec::encodeMethodCall({"translate", QVariantMap{{"text", text}}});
+        return tk::StandardCodec::decodeReply(run(tk::Messenger::instance().send("sorv/translate", call)));
+    };
+    const QString text = QStringLiteral("내일은 비가 올 것 같아");
+    auto reply = ask(text);
+    ASSERT_EQ(reply.kind, tk::MethodReply::Success) << reply.code.toStdString() << reply.message.toStdString();
+    EXPECT_EQ(reply.value.toString(), QStringLiteral("雨かも"));
+
+    // With the model gone from the library, the same request can only come from the cache.
+    libraryUnload();
+    reply = ask(text);
+    ASSERT_EQ(reply.kind, tk::MethodReply::Success);
+    EXPECT_EQ(reply.value.toString(), QStringLiteral("雨かも"));
+    reply = ask(QStringLiteral("모레도 비가 올까"));
+    ASSERT_EQ(reply.kind, tk::MethodReply::Error);
+    EXPECT_EQ(reply.code, "engine");
+    EXPECT_EQ(reply.message, "generate");
+}
+
+TEST_F(ModelEngine, LibraryThatCannotBeOpened)
+{
+    writeModel({"ok"});
+    PlamoEngine::setLibraryPath(QStringLiteral("/nonexistent/Lintra"));
+    // Not an engine unavailability: the opening failure itself reaches the caller.
+    EXPECT_THROW(run(PlamoEngine::translate("x", "", "fr")), std::runtime_error);
+    EXPECT_FALSE(PlamoEngine::_loaded);
+    // A failing unload job leaves the queue working too.
+    PlamoEngine::_loaded = true;
+    PlamoEngine::_unload();
+    PlamoEngine::_loaded = false;
+    PlamoEngine::setLibraryPath(QStringLiteral(LINTRA_PATH));
+    EXPECT_EQ(run(PlamoEngine::translate("x", "", "fr")), "ok");
+}

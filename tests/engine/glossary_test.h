@@ -1,0 +1,64 @@
+// Shared by the table tests: readable failure output, and a throw-away asset folder.
+#pragma once
+
+#include "engine/plamo_types.h"
+#include "toolkit/assets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace sorv {
+inline void PrintTo(const TermHint &h, std::ostream *os)
+{
+    *os << '(' << h.term.toStdString() << ", " << h.hint.toStdString() << ')';
+}
+inline void PrintTo(const NameEntry &e, std::ostream *os)
+{
+    *os << '(' << e.ja.toStdString() << ", " << e.ko.toStdString() << ')';
+}
+} // namespace sorv
+
+namespace tablestest {
+
+// An asset root of its own with "assets/plamo/" in it; the default root comes back at the end.
+class AssetDir {
+public:
+    AssetDir()
+    {
+        EXPECT_TRUE(dir_.isValid());
+        EXPECT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("assets/plamo")));
+        tk::Assets::setRoot(dir_.path());
+    }
+    ~AssetDir() { tk::Assets::setRoot(QString()); }
+
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(dir_.path() + QStringLiteral("/assets/plamo/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void remove(const QString &name) const { QFile::remove(dir_.path() + QStringLiteral("/assets/plamo/") + name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Text holding a lone high surrogate, a lone low surrogate and NULs.
+inline QString oddText(const QString &around)
+{
+    return QString(QChar(0xD800)) + around + QChar(u'\0') + QChar(0xDC00) + around + QChar(u'\0');
+}
+
+} // namespace tablestest

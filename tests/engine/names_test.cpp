@@ -1,0 +1,266 @@
+// Personal names: kana and hangul spellings, and the stored list that feeds the glossary.
+#include "engine/bridge.h"
+#include "engine/names.h"
+#include "engine/plamo.h"
+#include "tests/engine/glossary_test.h"
+
+#include "toolkit/container.h"
+#include "toolkit/preferences.h"
+
+#include <QTemporaryDir>
+
+#include <string>
+
+using namespace sorv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T>
+std::string caseName(const testing::TestParamInfo<T> &info)
+{
+    return info.param.name;
+}
+
+struct KanaCase {
+    const char *name;
+    QString in;
+    QString out;
+};
+
+void PrintTo(const KanaCase &c, std::ostream *os) { *os << c.name; }
+
+class KanaToHangul : public testing::TestWithParam<KanaCase> {};
+
+TEST_P(KanaToHangul, Reads)
+{
+    EXPECT_EQ(kanaToHangul(GetParam().in), GetParam().out);
+}
+
+const KanaCase kKana[] = {
+    {"StartAndElsewhereInitials", u"タナカ"_s, u"다나카"_s},
+    {"KAtStartAndInside", u"カカ"_s, u"가카"_s},
+    {"HiraganaWithSmallYoAndLongVowel", u"きょうこ"_s, u"교코"_s},
+    {"LongVowelsOfOAndU", u"トウキョウ ユウ"_s, u"도쿄유"_s},
+    {"UAfterAIsKept", u"アウ"_s, u"아우"_s},
+    {"SmallYuAfterJ", u"ジュン"_s, u"준"_s},
+    {"SmallYaAfterCh", u"ちゃんちゃん"_s, u"잔찬"_s},
+    {"LongMarkDropped", u"ユーキ"_s, u"유키"_s},
+    {"SmallTsuIsFinalS", u"さっぽろ"_s, u"삿포로"_s},
+    {"OneFinalOnly", u"ナンッ"_s, u"난"_s},
+    {"TsuAndZu", u"ツヅ"_s, u"쓰즈"_s},
+    {"FinalsNeedASyllable", u"ンッ"_s, u""_s},
+    {"UnknownKanaDropped", u"ヴァ・ケイ"_s, u"게이"_s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KanaToHangul, testing::ValuesIn(kKana), caseName<KanaCase>);
+
+struct HangulCase {
+    const char *name;
+    QString in;
+    QStringList out;
+};
+
+void PrintTo(const HangulCase &c, std::ostream *os) { *os << c.name; }
+
+class HangulToKana : public testing::TestWithParam<HangulCase> {};
+
+TEST_P(HangulToKana, Spellings)
+{
+    EXPECT_EQ(hangulToKana(GetParam().in), GetParam().out);
+}
+
+const HangulCase kHangul[] = {
+    {"TwoReadingsEachWithHiragana", u"김"_s, {u"キム"_s, u"きむ"_s, u"ギム"_s, u"ぎむ"_s}},
+    {"ThreeTwoReadingSyllablesGiveEight", u"가다바"_s,
+     {u"カタパ"_s, u"かたぱ"_s, u"カタバ"_s, u"かたば"_s, u"カダパ"_s, u"かだぱ"_s, u"カダバ"_s, u"かだば"_s,
+      u"ガタパ"_s, u"がたぱ"_s, u"ガタバ"_s, u"がたば"_s, u"ガダパ"_s, u"がだぱ"_s, u"ガダバ"_s, u"がだば"_s}},
+    {"AFourthIsCutToTheFirstEight", u"가다바고"_s,
+     {u"カタパコ"_s, u"かたぱこ"_s, u"カタパゴ"_s, u"かたぱご"_s, u"カタバコ"_s, u"かたばこ"_s, u"カタバゴ"_s,
+      u"かたばご"_s, u"カダパコ"_s, u"かだぱこ"_s, u"カダパゴ"_s, u"かだぱご"_s, u"カダバコ"_s, u"かだばこ"_s,
+      u"カダバゴ"_s, u"かだばご"_s}},
+    {"PalatalInitialWithFinal", u"준"_s, {u"チュン"_s, u"ちゅん"_s, u"ジュン"_s, u"じゅん"_s}},
+    {"VowelUi", u"희"_s, {u"フイ"_s, u"ふい"_s}},
+    {"FinalsAndSpacesSkipped", u"쌀 박"_s, {u"サルパク"_s, u"さるぱく"_s, u"サルバク"_s, u"さるばく"_s}},
+    {"NoSyllableNoSpelling", u"Kim"_s, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HangulToKana, testing::ValuesIn(kHangul), caseName<HangulCase>);
+
+TEST(Mora, Columns)
+{
+    const std::tuple<const char *, const char *, const char16_t *> rows[] = {
+        {"", "a", u"ア"},    {"k", "o", u"コ"},    {"d", "i", u"ディ"},  {"t", "u", u"トゥ"}, {"ch", "a", u"チャ"},
+        {"", "ui", u"ウイ"}, {"h", "ui", u"フイ"}, {"", "ye", u"イェ"}, {"", "yo", u"ヨ"},   {"k", "ya", u"キャ"},
+        {"t", "yu", u"テュ"}, {"ch", "yo", u"チョ"}, {"j", "ye", u"ジェ"}, {"", "wo", u"ウォ"}, {"", "wa", u"ワ"},
+        {"k", "wa", u"クァ"}, {"t", "wi", u"トィ"}, {"h", "we", u"フェ"},
+    };
+    for (auto [initial, vowel, kana] : rows)
+        EXPECT_EQ(_mora(QString::fromLatin1(initial), QString::fromLatin1(vowel)), QString::fromUtf16(kana))
+            << initial << "+" << vowel;
+}
+
+TEST(KanaForms, HiraganaAndKatakana)
+{
+    EXPECT_EQ(_toKata(u"ぁきょうこゖー・a"_s), u"ァキョウコヶー・a"_s);
+    EXPECT_EQ(_toHira(u"ァキョウコヶヷー"_s), u"ぁきょうこゖヷー"_s);
+}
+
+struct EntriesCase {
+    const char *name;
+    QString name_;
+    QString other;
+    QList<NameEntry> out;
+};
+
+void PrintTo(const EntriesCase &c, std::ostream *os) { *os << c.name; }
+
+class NameEntries : public testing::TestWithParam<EntriesCase> {};
+
+TEST_P(NameEntries, Forms)
+{
+    EXPECT_EQ(nameEntries(GetParam().name_, GetParam().other), GetParam().out);
+}
+
+const EntriesCase kEntries[] = {
+    {"HangulAlone", u"김"_s, u""_s, {{u"キム"_s, u"김"_s}, {u"きむ"_s, u"김"_s}, {u"ギム"_s, u"김"_s}, {u"ぎむ"_s, u"김"_s}}},
+    {"HangulWithSpace", u" 김 민 "_s, u""_s,
+     {{u"キムミン"_s, u"김 민"_s}, {u"きむみん"_s, u"김 민"_s}, {u"ギムミン"_s, u"김 민"_s}, {u"ぎむみん"_s, u"김 민"_s}}},
+    {"HiraganaAlone", u"たなか"_s, u""_s, {{u"たなか"_s, u"다나카"_s}, {u"タナカ"_s, u"다나카"_s}}},
+    {"KatakanaAlone", u"タナカ"_s, u""_s, {{u"タナカ"_s, u"다나카"_s}, {u"たなか"_s, u"다나카"_s}}},
+    {"KanjiWithHangul", u"田中"_s, u" 다나카 "_s, {{u"田中"_s, u"다나카"_s}}},
+    {"HangulWithKanji", u"다나카"_s, u"田中"_s, {{u"田中"_s, u"다나카"_s}}},
+    {"HangulWithKana", u"다나카"_s, u"たなか"_s, {{u"たなか"_s, u"다나카"_s}, {u"タナカ"_s, u"다나카"_s}}},
+    {"KanjiAlone", u"田中"_s, u""_s, {}},
+    {"LatinAlone", u"John"_s, u""_s, {}},
+    {"MixedScripts", u"김A"_s, u""_s, {}},
+    {"NoName", u"  "_s, u"다나카"_s, {}},
+    {"MarksOnlyGiveNoSpelling", u"ー・"_s, u""_s, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, NameEntries, testing::ValuesIn(kEntries), caseName<EntriesCase>);
+
+TEST(NameOddText, NoCrash)
+{
+    const QString text = tablestest::oddText(u"김たな"_s);
+    EXPECT_TRUE(nameEntries(text, QString()).isEmpty());
+    EXPECT_EQ(kanaToHangul(text), u"다나타나"_s);
+    EXPECT_EQ(hangulToKana(text).first(), u"キムキム"_s);
+    EXPECT_EQ(_toHira(_toKata(text)), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names: the stored list, handed to the engine on every change.
+
+class NamesList : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        tk::Preferences::setLocation(dir_.filePath(u"prefs.ini"_s));
+        PlamoEngine::setNames({});
+    }
+    void TearDown() override
+    {
+        tk::resetAppContainer();
+        tk::Preferences::setLocation(QString());
+        PlamoEngine::setNames({});
+    }
+
+    static QStringList stored() { return prefs().getStringList(u"names"_s).value_or(QStringList{u"<none>"_s}); }
+    static tk::Preferences &prefs() { return tk::Preferences::instance(); }
+    static QList<NameEntry> entriesOf(const QList<NamePair> &pairs)
+    {
+        QList<NameEntry> out;
+        for (const auto &p : pairs)
+            out += nameEntries(p.name, p.other);
+        return out;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(NamesList, LoadsOnlyTwoPartLinesWithoutRewriting)
+{
+    const QStringList lines = {u"김\t"_s, u"no tab"_s, u"a\tb\tc"_s, u"たなか\t다나카"_s};
+    prefs().setStringList(u"names"_s, lines);
+    Names names;
+    const QList<NamePair> want = {{u"김"_s, u""_s}, {u"たなか"_s, u"다나카"_s}};
+    EXPECT_EQ(names.state(), want);
+    EXPECT_EQ(PlamoEngine::_names, entriesOf(want));
+    EXPECT_EQ(stored(), lines);
+}
+
+TEST_F(NamesList, AddCollapsesWhiteSpaceAndSaves)
+{
+    Names names;
+    _translateCache().insert(u"ja"_s + QChar(u'\0') + u"김민수"_s, u"old"_s);
+    EXPECT_TRUE(names.add(u"  김 \u3000\t민수 "_s, u" キム  ミンス "_s));
+    EXPECT_TRUE(_translateCache().isEmpty()); // no translation made without the name is served
+    const QList<NamePair> want = {{u"김 민수"_s, u"キム ミンス"_s}};
+    EXPECT_EQ(names.state(), want);
+    EXPECT_EQ(stored(), QStringList{u"김 민수\tキム ミンス"_s});
+    EXPECT_EQ(PlamoEngine::_names, entriesOf(want));
+    EXPECT_FALSE(PlamoEngine::_names.isEmpty());
+}
+
+TEST_F(NamesList, AddingAnExistingNameReplacesItAtTheEnd)
+{
+    Names names;
+    ASSERT_TRUE(names.add(u"김"_s, u""_s));
+    ASSERT_TRUE(names.add(u"다나카"_s, u""_s));
+    ASSERT_TRUE(names.add(u"김"_s, u"キム"_s));
+    const QList<NamePair> want = {{u"다나카"_s, u""_s}, {u"김"_s, u"キム"_s}};
+    EXPECT_EQ(names.state(), want);
+    EXPECT_EQ(stored(), (QStringList{u"다나카\t"_s, u"김\tキム"_s}));
+    EXPECT_EQ(PlamoEngine::_names, entriesOf(want));
+
+    // A fresh notifier reads the same list back.
+    Names again;
+    EXPECT_EQ(again.state(), want);
+}
+
+TEST_F(NamesList, StoredTextsSurviveTheStore)
+{
+    // One pair alone, and characters a settings file treats specially.
+    Names names;
+    ASSERT_TRUE(names.add(u"김"_s, u"キム, \"ミン\"; =#"_s));
+    Names again;
+    EXPECT_EQ(again.state(), names.state());
+}
+
+TEST_F(NamesList, NameWithoutFormsIsRefused)
+{
+    Names names;
+    ASSERT_TRUE(names.add(u"김"_s, u""_s));
+    int told = 0;
+    auto sub = names.listen([&told](const auto &, const auto &) { ++told; });
+    for (const QString &name : {u"田中"_s, u"John"_s, u"  "_s})
+        EXPECT_FALSE(names.add(name, u""_s)) << name.toStdString();
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(names.state(), (QList<NamePair>{{u"김"_s, u""_s}}));
+    EXPECT_EQ(stored(), QStringList{u"김\t"_s});
+}
+
+TEST_F(NamesList, RemoveDropsOnlyTheEqualPair)
+{
+    Names names;
+    ASSERT_TRUE(names.add(u"김"_s, u""_s));
+    ASSERT_TRUE(names.add(u"다나카"_s, u"田中"_s));
+    names.remove({u"다나카"_s, u"たなか"_s});
+    EXPECT_EQ(names.state().size(), 2);
+    names.remove({u"다나카"_s, u"田中"_s});
+    EXPECT_EQ(names.state(), (QList<NamePair>{{u"김"_s, u""_s}}));
+    EXPECT_EQ(stored(), QStringList{u"김\t"_s});
+    EXPECT_EQ(PlamoEngine::_names, entriesOf(names.state()));
+}
+
+TEST_F(NamesList, ProviderMakesOneNotifier)
+{
+    prefs().setStringList(u"names"_s, {u"유키\t"_s});
+    Names &a = tk::appContainer().read(namesProvider);
+    EXPECT_EQ(&a, &tk::appContainer().read(namesProvider));
+    EXPECT_EQ(a.state(), (QList<NamePair>{{u"유키"_s, u""_s}}));
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "engine/plamo_glossary.h"
+#include "engine/plamo_pipeline.h"
+#include "engine/plamo_prompt.h"
+#include "engine/plamo_quick.h"
+#include "toolkit/scheduler.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '{';
+    for (const QString &s : l)
+        *os << " \"" << s.toStdString() << '"';
+    *os << " }";
+}
+QT_END_NAMESPACE
+
+using namespace sorv;
+
+namespace {
+
+// Waits in an event loop; a failure of the task is rethrown here (waitFor alone would lose it
+// and never return).
+template <typename T>
+T run(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*out);
+}
+
+inline void run(QCoro::Task<> task)
+{
+    std::exception_ptr failure;
+    auto guarded = [](QCoro::Task<> t, std::exception_ptr *f) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
+    };
+    QCoro::waitFor(guarded(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<QStringList> ready(QStringList v)
+{
+    co_return v;
+}
+
+// The text a prompt asks to translate.
+QString inputOf(const QString &prompt)
+{
+    const qsizetype in = prompt.indexOf(QStringLiteral("<|plamo:tag|>input"));
+    const qsizetype msg = prompt.indexOf(QStringLiteral("<|plamo:msg|>"), in) + 13;
+    return prompt.mid(msg, prompt.indexOf(QStringLiteral("<|plamo:tag|>output"), msg) - msg);
+}
+
+// A generator that answers each prompt from its input text and keeps every call it got.
+struct FakeModel {
+    QList<QList<PlamoRequest>> calls;
+    std::function<QString(const QString &)> answer = [](const QString &in) { return in.toUpper(); };
+
+    PlamoGenerator generator()
+    {
+        return [this](QList<PlamoRequest> requests) {
+            calls << requests;
+            QStringList outs;
+            for (const PlamoRequest &r : requests)
+                outs << answer(inputOf(r.prompt));
+            return ready(outs);
+        };
+    }
+    QStringList inputs(int call) const
+    {
+        QStringList in;
+        for (const PlamoRequest &r : calls.at(call))
+            in << inputOf(r.prompt);
+        return in;
+    }
+};
+
+QStringList runMany(FakeModel &m, QStringList texts, QString source, QString target, GlossaryPtr gl = {})
+{
+    return run(plamoRunMany(std::move(texts), std::move(source), std::move(target), std::move(gl), m.generator()));
+}
+
+GlossaryPtr emptyGlossary()
+{
+    return std::make_shared<PlamoGlossary>();
+}
+
+} // namespace
+
+TEST(Pipeline, PromptAndBudget)
+{
+    struct Case {
+        QString text;
+        const char *target;
+        int budget;
+    } cases[] = {
+        {QString(10, 'a'), "th", 132},
+        {QString(10, 'a'), "fr", 72},
+        {QString(200, 'a'), "hi", 1024},
+        {QString(), "fr", 32},
+        {QString(3, 'a'), "en", 44},
+    };
+    for (const auto &c : cases) {
+        FakeModel m;
+        runMany(m, {c.text}, "", c.target);
+        ASSERT_EQ(m.calls.size(), 1);
+        ASSERT_EQ(m.calls[0].size(), 1);
+        EXPECT_EQ(m.calls[0][0], (PlamoRequest{plamoPrompt(c.text, "", c.target, {}), c.budget})) << c.target;
+    }
+}
+
+TEST(Pipeline, Pieces)
+{
+    const QString a199(199, 'a'), a200(200, 'a');
+    struct Case {
+        const char *name;
+        QString text;
+        QList<PlamoPiece> pieces;
+    } cases[] = {
+        {"200 units stay whole", a200, {{a200, ""}}},
+        {"201 units", a200 + "a", {{a200, " "}, {"a", ""}}},
+        {"450 units without spaces", QString(450, 'a'), {{a200, " "}, {a200, " "}, {QString(50, 'a'), ""}}},
+        {"at the last sentence end", QString(150, 'x') + ". Hi! " + QString(100, 'y'),
+         {{QString(150, 'x') + ". Hi!", " "}, {QString(100, 'y'), ""}}},
+        {"closing quote stays with its sentence", QString(150, 'x') + "?\") " + QString(100, 'y'),
+         {{QString(150, 'x') + "?\")", " "}, {QString(100, 'y'), ""}}},
+        {"japanese full stop", QString(150, u'あ') + QStringLiteral("。」") + QString(100, u'い'),
+         {{QString(150, u'あ') + QStringLiteral("。」"), " "}, {QString(100, u'い'), ""}}},
+        {"after the last space", QString(150, 'a') + " " + QString(100, 'b'),
+         {{QString(150, 'a'), " "}, {QString(100, 'b'), ""}}},
+        {"not inside a surrogate pair", a199 + QStringLiteral("😀") + QString(10, 'b'),
+         {{a199, " "}, {QStringLiteral("😀") + QString(10, 'b'), ""}}},
+        {"not after khmer coeng", a199 + QChar(0x17D2) + QString(10, 'b'),
+         {{QString(198, 'a'), " "}, {QStringLiteral("a\u17D2") + QString(10, 'b'), ""}}},
+        {"not after myanmar virama", a199 + QChar(0x1039) + QString(10, 'b'),
+         {{QString(198, 'a'), " "}, {QStringLiteral("a\u1039") + QString(10, 'b'), ""}}},
+        {"not before a combining mark", a200 + QChar(0x0301) + "b",
+         {{a199, " "}, {QStringLiteral("a\u0301b"), ""}}},
+        {"lines and blank lines", "one\n\n" + QString(201, 'a') + "\n",
+         {{"one", "\n"}, {"", "\n"}, {a200, " "}, {"a", "\n"}, {"", ""}}},
+        {"blanks after a cut are dropped", QString(150, 'a') + QString(60, ' ') + "b",
+         {{QString(150, 'a'), " "}, {"b", ""}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(plamoPieces(c.text, " "), c.pieces) << c.name;
+    EXPECT_EQ(plamoPieces(QString(201, 'a'), ""), (QList<PlamoPiece>{{a200, ""}, {"a", ""}}));
+}
+
+TEST(Pipeline, LongTextsAreSplitTranslatedAndJoined)
+{
+    const QString a200(200, 'a');
+    FakeModel m;
+    const QStringList out = runMany(m, {a200 + "a\n\nb", "short", "c\n" + QString(201, 'd')}, "", "fr");
+    ASSERT_EQ(m.calls.size(), 1) << "all pieces of a call reach the model together";
+    EXPECT_EQ(m.inputs(0), (QStringList{a200, "a", "b", "short", "c", QString(200, 'd'), "d"}));
+    EXPECT_EQ(out, (QStringList{QString(200, 'A') + " A\n\nB", "SHORT", "C\n" + QString(200, 'D') + " D"}));
+
+    // Into an unspaced language the pieces are joined with nothing between them.
+    FakeModel ja;
+    EXPECT_EQ(runMany(ja, {QString(201, 'a')}, "", "ja"), (QStringList{QString(201, 'A')}));
+
+    // A text of exactly 200 units goes as it is.
+    FakeModel whole;
+    runMany(whole, {a200}, "", "fr");
+    EXPECT_EQ(whole.inputs(0), QStringList{a200});
+}
+
+TEST(Pipeline, LoopCollapseAndTrim)
+{
+    struct Case {
+        QString output;
+        QString result;
+    } cases[] = {
+        {"so so so so happy", "so happy"},
+        {"  ha ha ha  ", "ha ha ha"},
+        {"x x\tx x x end", "x end"},
+        {"go go go go, go go go go", "go, go"},
+    };
+    for (const auto &c : cases) {
+        FakeModel m;
+        m.answer = [&](const QString &) { return c.output; };
+        EXPECT_EQ(runMany(m, {"t"}, "", "de"), QStringList{c.result}) << c.output.toStdString();
+    }
+}
+
+TEST(Pipeline, LineRepairWithGlossary)
+{
+    FakeModel m;
+    m.answer = [&m](const QString &in) { return m.calls.size() == 1 ? QStringLiteral("ひとつ") : "<" + in + ">"; };
+    const QStringList out = runMany(m, {QStringLiteral("하나\n\n둘"), QStringLiteral("셋")}, "ko", "ja", emptyGlossary());
+    ASSERT_EQ(m.calls.size(), 2) << "one more call for all lost lines";
+    EXPECT_EQ(m.inputs(1), (QStringList{QStringLiteral("하나"), QStringLiteral("둘")}));
+    EXPECT_EQ(out, (QStringList{QStringLiteral("<하나>\n\n<둘>"), QStringLiteral("ひとつ")}));
+
+    // Without a glossary nothing is repaired.
+    FakeModel plain;
+    plain.answer = [](const QString &) { return QStringLiteral("one"); };
+    EXPECT_EQ(runMany(plain, {"a\nb"}, "", "fr"), QStringList{"one"});
+    EXPECT_EQ(plain.calls.size(), 1);
+}
+
+TEST(Pipeline, WonInKoreanToJapanese)
+{
+    FakeModel m;
+    m.answer = [](const QString &) { return QStringLiteral("5万円ちょうだい"); };
+    const QStringList out =
+        runMany(m, {QStringLiteral("5만원 줘"), QStringLiteral("5만원이면 몇 엔?")}, "ko", "ja", emptyGlossary());
+    EXPECT_EQ(out, (QStringList{QStringLiteral("5万ウォンちょうだい"), QStringLiteral("5万円ちょうだい")}));
+}
+
+TEST(Pipeline, GeneratorFailuresEndTheRun)
+{
+    FakeModel m;
+    PlamoGenerator failing = [](QList<PlamoRequest>) -> QCoro::Task<QStringList> {
+        throw PlamoUnavailable("generate");
+        co_return {};
+    };
+    try {
+        run(plamoRunMany({"a"}, "", "fr", {}, failing));
+        FAIL() << "no failure";
+    } catch (const PlamoUnavailable &e) {
+        EXPECT_EQ(e.reason, "generate");
+    }
+    PlamoGenerator shortList = [](QList<PlamoRequest>) { return ready({"only one"}); };
+    EXPECT_THROW(run(plamoRunMany({"a", "b"}, "", "fr", {}, shortList)), PlamoUnavailable);
+    // Nothing to translate: the model is not asked at all.
+    EXPECT_EQ(run(plamoRunMany({}, "", "fr", {}, failing)), QStringList{});
+}
+
+TEST(Pipeline, SingleTextPathAsksOneRecordAtATime)
+{
+    QStringList seen;
+    auto one = [&seen](PlamoRequest r) -> QCoro::Task<QString> {
+        seen << inputOf(r.prompt);
+        return [](QString s) -> QCoro::Task<QString> { co_return s; }(QStringLiteral("[%1]").arg(seen.size()));
+    };
+    EXPECT_EQ(run(plamoRun(QString(201, 'a'), "", "fr", {}, one)), "[1] [2]");
+    EXPECT_EQ(seen, (QStringList{QString(200, 'a'), "a"}));
+}
+
+TEST(Pipeline, GreetingTakesTheTimeFromTheScheduler)
+{
+    tk::ManualScheduler clock;
+    clock.setNow(QDateTime(QDate(2026, 12, 31), QTime(8, 0)));
+    tk::setScheduler(&clock);
+    const auto gl = std::make_shared<PlamoGlossary>(PlamoGlossary::parse(QStringLiteral("=안녕\tやあ\n")));
+    FakeModel m;
+    m.answer = [](const QString &) { return QStringLiteral("こんにちは！何してる？"); };
+    const QStringList morning = runMany(m, {QStringLiteral("안녕 뭐해?")}, "ko", "ja", gl);
+    // The quick answer takes the greeting too, once some text of the call went to the model.
+    const QStringList withQuick = runMany(m, {QStringLiteral("안녕"), QStringLiteral("안녕 뭐해?")}, "ko", "ja", gl);
+    const QStringList quickOnly = runMany(m, {QStringLiteral("안녕")}, "ko", "ja", gl);
+    clock.setNow(QDateTime(QDate(2026, 12, 31), QTime(20, 0)));
+    const QStringList evening = runMany(m, {QStringLiteral("안녕 뭐해?")}, "ko", "ja", gl);
+    tk::setScheduler(nullptr);
+    EXPECT_EQ(morning, QStringList{QStringLiteral("おはよう！何してる？")});
+    EXPECT_EQ(withQuick, (QStringList{QStringLiteral("おはよう"), QStringLiteral("おはよう！何してる？")}));
+    EXPECT_EQ(quickOnly, QStringList{QStringLiteral("やあ")});
+    EXPECT_EQ(evening, QStringList{QStringLiteral("こんばんは！何してる？")});
+}
+
+TEST(Pipeline, QuickAnswersSkipTheModel)
+{
+    const auto gl = emptyGlossary();
+    FakeModel m;
+    m.answer = [](const QString &) { return QStringLiteral("食べた？"); };
+    const QStringList out = runMany(m, {QStringLiteral("ㅋㅋㅋ"), QStringLiteral("밥 먹었어?")}, "ko", "ja", gl);
+    ASSERT_EQ(m.calls.size(), 1);
+    EXPECT_EQ(m.calls[0].size(), 1);
+    EXPECT_EQ(out, (QStringList{QStringLiteral("ｗｗｗ"), QStringLiteral("食べた？")}));
+
+    // Nothing went to the model: no model call at all.
+    FakeModel none;
+    EXPECT_EQ(runMany(none, {QStringLiteral("ㅋㅋ")}, "ko", "ja", gl), QStringList{QStringLiteral("ｗｗ")});
+    EXPECT_TRUE(none.calls.isEmpty());
+}
