@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <coroutine>
+#include <limits>
 #include <map>
 #include <utility>
 
