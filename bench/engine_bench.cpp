@@ -9,6 +9,7 @@
 #include "toolkit/codec.h"
 #include "toolkit/scheduler.h"
 #include "tools/tinymodel/tinymodel.h"
+#include "tests/support/await.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -29,26 +30,6 @@ using namespace sorv;
 
 namespace {
 
-// Waits in an event loop; a failure is rethrown here rather than lost (waitFor alone would
-// then never return).
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-        co_return std::nullopt;
-    };
-    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*out);
-}
-
 // A chat line of 80 characters, made distinct per request so that the cache never answers.
 QString chatLine(int i)
 {
@@ -61,7 +42,7 @@ QString chatLine(int i)
 tk::MethodReply ask(const QString &text)
 {
     const QByteArray call = tk::StandardCodec::encodeMethodCall({"translate", QVariantMap{{"text", text}}});
-    return tk::StandardCodec::decodeReply(run(tk::Messenger::instance().send("sorv/translate", call)));
+    return tk::StandardCodec::decodeReply(tktest::await(tk::Messenger::instance().send("sorv/translate", call)));
 }
 
 double msSince(const QElapsedTimer &t)
@@ -166,12 +147,12 @@ int main(int argc, char **argv)
         texts << QStringLiteral("짧은 문장 %1 ㅎㅎ").arg(i, 2, 10, QLatin1Char('0'));
     _translateCache().clear();
     t.restart();
-    const QStringList many = run(translateManyTo(texts, QStringLiteral("ja"), QStringLiteral("ko")));
+    const QStringList many = tktest::await(translateManyTo(texts, QStringLiteral("ja"), QStringLiteral("ko")));
     const double manyMs = msSince(t);
     _translateCache().clear();
     t.restart();
     for (const QString &text : texts)
-        run(translateAuto(text));
+        tktest::await(translateAuto(text));
     const double singleMs = msSince(t);
     std::printf("(b) 24 texts: translateMany %.1f ms, 24 single calls %.1f ms; throughput x%.2f (goal >= 3)\n",
                 manyMs, singleMs, singleMs / manyMs);

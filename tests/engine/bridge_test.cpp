@@ -4,6 +4,8 @@
 #include "toolkit/channel.h"
 #include "toolkit/codec.h"
 #include "toolkit/scheduler.h"
+#include "tests/support/qtprint.h"
+#include "tests/support/await.h"
 
 #include <QCoroTask>
 
@@ -14,62 +16,12 @@
 
 #include <ostream>
 
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{';
-    for (const QString &s : l)
-        *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
-QT_END_NAMESPACE
-
 using namespace sorv;
 
 namespace {
 
 const QString kKo = QStringLiteral("내일은 비가 올 것 같아");
 const QString kJa = QStringLiteral("明日は雨が降りそうだね");
-
-// Waits in an event loop; a failure of the task is rethrown here (waitFor alone would lose it
-// and never return).
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-        co_return std::nullopt;
-    };
-    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*out);
-}
-
-inline void run(QCoro::Task<> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<> t, std::exception_ptr *f) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-    };
-    QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 QString between(const QString &s, const QString &open, const QString &close)
 {
@@ -118,7 +70,7 @@ protected:
     void TearDown() override
     {
         // Let the queue drain before the next test.
-        run(PlamoEngine::_queue<void>([]() -> QCoro::Task<> { co_return; }));
+        tktest::await(PlamoEngine::_queue<void>([]() -> QCoro::Task<> { co_return; }));
         PlamoEngine::_testModel = {};
         PlamoEngine::_idle.cancel();
         PlamoEngine::_loaded = false;
@@ -129,7 +81,7 @@ protected:
     tk::MethodReply call(const QString &method, const QVariant &args = {})
     {
         const QByteArray bytes = tk::StandardCodec::encodeMethodCall({method, args});
-        return tk::StandardCodec::decodeReply(run(tk::Messenger::instance().send("sorv/translate", bytes)));
+        return tk::StandardCodec::decodeReply(tktest::await(tk::Messenger::instance().send("sorv/translate", bytes)));
     }
 
     tk::ManualScheduler clock;
@@ -163,7 +115,7 @@ TEST_F(Bridge, DirectionFromThePair)
         _translateCache().clear();
         bridgeMyLang = c.own;
         bridgePartnerLang = c.partner;
-        const QString out = run(translateAuto(c.text, c.target));
+        const QString out = tktest::await(translateAuto(c.text, c.target));
         if (!c.asked) {
             EXPECT_EQ(out, c.text) << c.name;
             EXPECT_TRUE(seen.isEmpty()) << c.name;
@@ -179,13 +131,13 @@ TEST_F(Bridge, DirectionFromThePair)
 
 TEST_F(Bridge, CacheHitsAndBound)
 {
-    const QString first = run(translateAuto(kKo));
-    EXPECT_EQ(run(translateAuto(kKo)), first);
+    const QString first = tktest::await(translateAuto(kKo));
+    EXPECT_EQ(tktest::await(translateAuto(kKo)), first);
     EXPECT_EQ(seen.size(), 1) << "the second equal request is a cache hit";
-    run(translateAuto(" " + kKo));
+    tktest::await(translateAuto(" " + kKo));
     EXPECT_EQ(seen.size(), 2) << "surrounding blanks make another key";
     // The one key form serves both entry points.
-    EXPECT_EQ(run(translateManyTo({kKo}, "ja", "ko")), QStringList{first});
+    EXPECT_EQ(tktest::await(translateManyTo({kKo}, "ja", "ko")), QStringList{first});
     EXPECT_EQ(seen.size(), 2);
 
     auto fill = [](int n) {
@@ -194,22 +146,22 @@ TEST_F(Bridge, CacheHitsAndBound)
             _translateCache().insert(QString("ja") + QChar(0) + QString::number(i), "x");
     };
     fill(2000);
-    run(translateAuto(QStringLiteral("하나")));
+    tktest::await(translateAuto(QStringLiteral("하나")));
     EXPECT_EQ(_translateCache().size(), 2001) << "2000 entries are kept";
     fill(2001);
-    run(translateAuto(QStringLiteral("둘")));
+    tktest::await(translateAuto(QStringLiteral("둘")));
     EXPECT_EQ(_translateCache().size(), 1) << "more than 2000 empties the cache first";
     fill(2001);
-    run(translateManyTo({QStringLiteral("셋"), QStringLiteral("넷")}, "ja"));
+    tktest::await(translateManyTo({QStringLiteral("셋"), QStringLiteral("넷")}, "ja"));
     EXPECT_EQ(_translateCache().size(), 2);
 }
 
 TEST_F(Bridge, TranslateManyTo)
 {
-    EXPECT_EQ(run(translateManyTo({}, "ja")), QStringList{});
+    EXPECT_EQ(tktest::await(translateManyTo({}, "ja")), QStringList{});
     EXPECT_TRUE(seen.isEmpty());
 
-    const QStringList out = run(translateManyTo({QStringLiteral("하나"), QStringLiteral("둘"), QStringLiteral("하나")}, "en"));
+    const QStringList out = tktest::await(translateManyTo({QStringLiteral("하나"), QStringLiteral("둘"), QStringLiteral("하나")}, "en"));
     ASSERT_EQ(seen.size(), 3) << "duplicates are each sent";
     EXPECT_EQ(seen[0].source, "ko");
     EXPECT_EQ(seen[2].input, QStringLiteral("하나"));
@@ -218,15 +170,15 @@ TEST_F(Bridge, TranslateManyTo)
     EXPECT_NE(out[0], out[1]);
 
     seen.clear();
-    EXPECT_EQ(run(translateManyTo({QStringLiteral("둘"), QStringLiteral("하나")}, "en")), (QStringList{out[1], out[0]}));
+    EXPECT_EQ(tktest::await(translateManyTo({QStringLiteral("둘"), QStringLiteral("하나")}, "en")), (QStringList{out[1], out[0]}));
     EXPECT_TRUE(seen.isEmpty()) << "all cached: no engine call";
 
-    run(translateManyTo({kJa}, "ko"));
+    tktest::await(translateManyTo({kJa}, "ko"));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].source, "ja") << "into Korean the default source is Japanese";
 
     failModel = true;
-    EXPECT_THROW(run(translateManyTo({QStringLiteral("셋")}, "en")), PlamoUnavailable);
+    EXPECT_THROW(tktest::await(translateManyTo({QStringLiteral("셋")}, "en")), PlamoUnavailable);
     EXPECT_FALSE(_translateCache().contains(QString("en") + QChar(0) + QStringLiteral("셋")));
 }
 
@@ -241,7 +193,7 @@ TEST_F(Bridge, BatchesOfEight)
     QStringList texts;
     for (int i = 0; i < 19; ++i)
         texts << QStringLiteral("line %1").arg(i);
-    const QStringList out = run(PlamoEngine::translateMany(texts, "", "en"));
+    const QStringList out = tktest::await(PlamoEngine::translateMany(texts, "", "en"));
     EXPECT_EQ(slices, (QList<qsizetype>{8, 8, 3}));
     ASSERT_EQ(out.size(), 19);
     for (int i = 0; i < 19; ++i)
@@ -269,13 +221,13 @@ TEST(EngineText, LibraryTextsAreDecodedLeniently)
 
 TEST_F(Bridge, NewNamesEmptyCacheAndGlossaries)
 {
-    run(translateAuto(kKo));
+    tktest::await(translateAuto(kKo));
     PlamoEngine::_gl.insert("ko", tk::SharedFuture<GlossaryPtr>());
     setTranslateNames({{QStringLiteral("さくら"), QStringLiteral("사쿠라")}});
     EXPECT_TRUE(_translateCache().isEmpty());
     EXPECT_TRUE(PlamoEngine::_gl.isEmpty());
     EXPECT_EQ(PlamoEngine::_names.size(), 1);
-    run(translateAuto(kKo));
+    tktest::await(translateAuto(kKo));
     EXPECT_EQ(seen.size(), 2) << "translated again after the names changed";
 }
 
@@ -286,7 +238,7 @@ TEST_F(Bridge, ChannelMethods)
 
     auto r = call("translate", QVariantMap{{"text", kKo}});
     ASSERT_EQ(r.kind, K::Success);
-    EXPECT_EQ(r.value.toString(), run(translateAuto(kKo)));
+    EXPECT_EQ(r.value.toString(), tktest::await(translateAuto(kKo)));
 
     const auto asked = seen.size();
     r = call("translate", QVariantMap{{"text", QStringLiteral("안녕")}, {"source", "ja"}, {"target", "en"}});

@@ -7,6 +7,8 @@
 #include "toolkit/codec.h"
 #include "toolkit/scheduler.h"
 #include "tools/tinymodel/tinymodel.h"
+#include "tests/support/qtprint.h"
+#include "tests/support/await.h"
 
 #include <QCoroTask>
 
@@ -20,61 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{';
-    for (const QString &s : l)
-        *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
-QT_END_NAMESPACE
 
 using namespace sorv;
 
 namespace {
-
-// Waits in an event loop; a failure of the task is rethrown here (waitFor alone would lose it
-// and never return).
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-        co_return std::nullopt;
-    };
-    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*out);
-}
-
-inline void run(QCoro::Task<> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<> t, std::exception_ptr *f) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-    };
-    QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 QCoro::Task<> note(QStringList *log, QString name, QCoro::Task<> job)
 {
@@ -100,7 +51,7 @@ template <typename T>
 QString reasonOf(QCoro::Task<T> job)
 {
     try {
-        run(std::move(job));
+        tktest::await(std::move(job));
         return {};
     } catch (const PlamoUnavailable &e) {
         return e.reason;
@@ -155,7 +106,7 @@ protected:
         tk::setScheduler(nullptr);
     }
 
-    void drain() { run(PlamoEngine::_queue<void>(nothing)); }
+    void drain() { tktest::await(PlamoEngine::_queue<void>(nothing)); }
 
     // Every prompt ends in the message tag, so the model answers each with `pieces`.
     void writeModel(const std::vector<std::string> &pieces)
@@ -186,7 +137,7 @@ TEST_F(ModelEngine, WarmUpLoadsOnceWhileQueuedTranslationsWait)
     auto a = note(&log, "a", PlamoEngine::translate("first", "", "fr"));
     auto b = note(&log, "b", PlamoEngine::translate("second", "", "fr"));
     EXPECT_TRUE(log.isEmpty()) << "nothing has run inside the calls";
-    run(std::move(b));
+    tktest::await(std::move(b));
     EXPECT_EQ(log, (QStringList{"warm", "a okay", "b okay"}));
     EXPECT_EQ(PlamoEngine::_loadCalls, 1);
     EXPECT_TRUE(PlamoEngine::_loaded);
@@ -197,12 +148,12 @@ TEST_F(ModelEngine, MissingModelFailsEachJobButNotTheQueue)
     QStringList log;
     auto warm = note(&log, "warm", PlamoEngine::warmUp());
     auto a = note(&log, "a", PlamoEngine::translate("first", "", "fr"));
-    run(std::move(a));
+    tktest::await(std::move(a));
     EXPECT_EQ(log, (QStringList{"warm no_model", "a no_model"}));
     EXPECT_EQ(PlamoEngine::_loadCalls, 0) << "the library is not asked without a file";
 
     writeModel({"ok"});
-    EXPECT_EQ(run(PlamoEngine::translate("again", "", "fr")), "ok");
+    EXPECT_EQ(tktest::await(PlamoEngine::translate("again", "", "fr")), "ok");
 }
 
 TEST_F(ModelEngine, CorruptModelFailsToLoadAndTheNextJobTriesAgain)
@@ -215,7 +166,7 @@ TEST_F(ModelEngine, CorruptModelFailsToLoadAndTheNextJobTriesAgain)
     EXPECT_FALSE(PlamoEngine::_loaded);
 
     writeModel({"ok"});
-    EXPECT_EQ(run(PlamoEngine::translate("x", "", "fr")), "ok");
+    EXPECT_EQ(tktest::await(PlamoEngine::translate("x", "", "fr")), "ok");
     EXPECT_EQ(PlamoEngine::_loadCalls, 2);
 }
 
@@ -223,14 +174,14 @@ TEST_F(ModelEngine, IdleUnload)
 {
     writeModel({"ok"});
     PlamoEngine::keepLoaded(false);
-    run(PlamoEngine::translate("x", "", "fr"));
+    tktest::await(PlamoEngine::translate("x", "", "fr"));
     ASSERT_TRUE(libraryHasModel());
 
     clock.advance(179'999);
     drain();
     EXPECT_TRUE(PlamoEngine::_loaded);
     // A job in between cancels the timer and arms it again when it ends.
-    run(PlamoEngine::translate("y", "", "fr"));
+    tktest::await(PlamoEngine::translate("y", "", "fr"));
     clock.advance(179'999);
     drain();
     EXPECT_TRUE(libraryHasModel());
@@ -241,7 +192,7 @@ TEST_F(ModelEngine, IdleUnload)
 
     // Kept loaded: no unload however long it stays idle; a later keepLoaded(false) re-arms.
     PlamoEngine::keepLoaded(true);
-    run(PlamoEngine::translate("z", "", "fr"));
+    tktest::await(PlamoEngine::translate("z", "", "fr"));
     clock.advance(3'600'000);
     drain();
     EXPECT_TRUE(libraryHasModel());
@@ -250,7 +201,7 @@ TEST_F(ModelEngine, IdleUnload)
     drain();
     EXPECT_FALSE(libraryHasModel());
     // The next job loads again on first need.
-    EXPECT_EQ(run(PlamoEngine::translate("w", "", "fr")), "ok");
+    EXPECT_EQ(tktest::await(PlamoEngine::translate("w", "", "fr")), "ok");
     EXPECT_EQ(PlamoEngine::_loadCalls, 3);
 }
 
@@ -264,7 +215,7 @@ TEST_F(ModelEngine, BatchOfNineteenKeepsOrder)
     QStringList texts;
     for (int k = 1; k <= 19; ++k)
         texts << QString(k, 'a');
-    const QStringList out = run(PlamoEngine::translateMany(texts, "", "fr"));
+    const QStringList out = tktest::await(PlamoEngine::translateMany(texts, "", "fr"));
     ASSERT_EQ(out.size(), 19);
     for (int k = 1; k <= 19; ++k) {
         QString expected;
@@ -285,10 +236,10 @@ TEST_F(ModelEngine, CutCharactersAndNulCharacters)
 {
     // "a" then the first byte of a three-byte character: the cut character is dropped.
     writeModel({"a", "<0xE3>"});
-    EXPECT_EQ(run(PlamoEngine::translate("x", "", "fr")), "a");
+    EXPECT_EQ(tktest::await(PlamoEngine::translate("x", "", "fr")), "a");
     // A NUL in the text must not cut the prompt short: the model still sees the closing tag.
-    EXPECT_EQ(run(PlamoEngine::translate(QStringLiteral("x") + QChar(0) + "y", "", "fr")), "a");
-    EXPECT_EQ(run(PlamoEngine::translateMany({QStringLiteral("x") + QChar(0)}, "", "fr")), QStringList{"a"});
+    EXPECT_EQ(tktest::await(PlamoEngine::translate(QStringLiteral("x") + QChar(0) + "y", "", "fr")), "a");
+    EXPECT_EQ(tktest::await(PlamoEngine::translateMany({QStringLiteral("x") + QChar(0)}, "", "fr")), QStringList{"a"});
 }
 
 TEST_F(ModelEngine, RoadOfOneRequestThroughTheChannel)
@@ -307,7 +258,7 @@ TEST_F(ModelEngine, RoadOfOneRequestThroughTheChannel)
     bridgePartnerLang = "ja";
     auto ask = [](const QString &text) {
         const QByteArray call = tk::StandardCodec::encodeMethodCall({"translate", QVariantMap{{"text", text}}});
-        return tk::StandardCodec::decodeReply(run(tk::Messenger::instance().send("sorv/translate", call)));
+        return tk::StandardCodec::decodeReply(tktest::await(tk::Messenger::instance().send("sorv/translate", call)));
     };
     const QString text = QStringLiteral("내일은 비가 올 것 같아");
     auto reply = ask(text);
@@ -330,12 +281,12 @@ TEST_F(ModelEngine, LibraryThatCannotBeOpened)
     writeModel({"ok"});
     PlamoEngine::setLibraryPath(QStringLiteral("/nonexistent/Lintra"));
     // Not an engine unavailability: the opening failure itself reaches the caller.
-    EXPECT_THROW(run(PlamoEngine::translate("x", "", "fr")), std::runtime_error);
+    EXPECT_THROW(tktest::await(PlamoEngine::translate("x", "", "fr")), std::runtime_error);
     EXPECT_FALSE(PlamoEngine::_loaded);
     // A failing unload job leaves the queue working too.
     PlamoEngine::_loaded = true;
     PlamoEngine::_unload();
     PlamoEngine::_loaded = false;
     PlamoEngine::setLibraryPath(QStringLiteral(LINTRA_PATH));
-    EXPECT_EQ(run(PlamoEngine::translate("x", "", "fr")), "ok");
+    EXPECT_EQ(tktest::await(PlamoEngine::translate("x", "", "fr")), "ok");
 }

@@ -11,13 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qtprint.h"
+
 #include <optional>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace sorv {
 inline void PrintTo(const TermHint &h, std::ostream *os)

@@ -2,7 +2,7 @@
 #include "engine/plamo.h"
 #include "engine/plamo_hints.h"
 #include "tests/engine/glossary_test.h"
-#include "tests/toolkit/await.h"
+#include "tests/support/await.h"
 
 #include <QCoroTask>
 

@@ -2,6 +2,8 @@
 #include "engine/plamo.h"
 #include "engine/plamo_ko_input.h"
 #include "toolkit/assets.h"
+#include "tests/support/await.h"
+#include "tests/support/qtprint.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -30,10 +32,6 @@ void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 } // namespace
 
-QT_BEGIN_NAMESPACE
-// Readable failures: texts as UTF-8 instead of code unit dumps.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -268,19 +266,16 @@ protected:
     }
     void remove(const QString &name) { QFile::remove(dir_.path() + u"/assets/plamo/"_s + name); }
 
-    // The outcome of one wait: empty when it succeeded, else the failure's text. The failure is
-    // caught inside a coroutine: a task that throws would leave QCoro::waitFor waiting forever.
-    static QCoro::Task<std::optional<std::string>> outcome()
+    // The outcome of one wait: empty when it succeeded, else the failure's text.
+    static std::optional<std::string> wait()
     {
         try {
-            auto load = PlamoEngine::_loadSlang();
-            co_await std::move(load);
+            tktest::await(PlamoEngine::_loadSlang());
         } catch (const std::exception &e) {
-            co_return std::string(e.what());
+            return std::string(e.what());
         }
-        co_return std::nullopt;
+        return std::nullopt;
     }
-    static std::optional<std::string> wait() { return QCoro::waitFor(outcome()); }
 
     QTemporaryDir dir_;
 };

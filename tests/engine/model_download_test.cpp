@@ -16,10 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qtprint.h"
+
 #include <map>
 #include <random>
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace sorv {
 void PrintTo(PlamoStatus s, std::ostream *os)

@@ -3,6 +3,8 @@
 #include "engine/plamo_prompt.h"
 #include "engine/plamo_quick.h"
 #include "toolkit/scheduler.h"
+#include "tests/support/qtprint.h"
+#include "tests/support/await.h"
 
 #include <QCoroTask>
 
@@ -11,61 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{';
-    for (const QString &s : l)
-        *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
-QT_END_NAMESPACE
 
 using namespace sorv;
 
 namespace {
-
-// Waits in an event loop; a failure of the task is rethrown here (waitFor alone would lose it
-// and never return).
-template <typename T>
-T run(QCoro::Task<T> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr *f) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-        co_return std::nullopt;
-    };
-    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*out);
-}
-
-inline void run(QCoro::Task<> task)
-{
-    std::exception_ptr failure;
-    auto guarded = [](QCoro::Task<> t, std::exception_ptr *f) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *f = std::current_exception();
-        }
-    };
-    QCoro::waitFor(guarded(std::move(task), &failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 QCoro::Task<QStringList> ready(QStringList v)
 {
@@ -106,7 +57,7 @@ struct FakeModel {
 
 QStringList runMany(FakeModel &m, QStringList texts, QString source, QString target, GlossaryPtr gl = {})
 {
-    return run(plamoRunMany(std::move(texts), std::move(source), std::move(target), std::move(gl), m.generator()));
+    return tktest::await(plamoRunMany(std::move(texts), std::move(source), std::move(target), std::move(gl), m.generator()));
 }
 
 GlossaryPtr emptyGlossary()
@@ -245,15 +196,15 @@ TEST(Pipeline, GeneratorFailuresEndTheRun)
         co_return {};
     };
     try {
-        run(plamoRunMany({"a"}, "", "fr", {}, failing));
+        tktest::await(plamoRunMany({"a"}, "", "fr", {}, failing));
         FAIL() << "no failure";
     } catch (const PlamoUnavailable &e) {
         EXPECT_EQ(e.reason, "generate");
     }
     PlamoGenerator shortList = [](QList<PlamoRequest>) { return ready({"only one"}); };
-    EXPECT_THROW(run(plamoRunMany({"a", "b"}, "", "fr", {}, shortList)), PlamoUnavailable);
+    EXPECT_THROW(tktest::await(plamoRunMany({"a", "b"}, "", "fr", {}, shortList)), PlamoUnavailable);
     // Nothing to translate: the model is not asked at all.
-    EXPECT_EQ(run(plamoRunMany({}, "", "fr", {}, failing)), QStringList{});
+    EXPECT_EQ(tktest::await(plamoRunMany({}, "", "fr", {}, failing)), QStringList{});
 }
 
 TEST(Pipeline, SingleTextPathAsksOneRecordAtATime)
@@ -263,7 +214,7 @@ TEST(Pipeline, SingleTextPathAsksOneRecordAtATime)
         seen << inputOf(r.prompt);
         return [](QString s) -> QCoro::Task<QString> { co_return s; }(QStringLiteral("[%1]").arg(seen.size()));
     };
-    EXPECT_EQ(run(plamoRun(QString(201, 'a'), "", "fr", {}, one)), "[1] [2]");
+    EXPECT_EQ(tktest::await(plamoRun(QString(201, 'a'), "", "fr", {}, one)), "[1] [2]");
     EXPECT_EQ(seen, (QStringList{QString(200, 'a'), "a"}));
 }
 

@@ -1,23 +1,8 @@
 #include "engine/plamo_prompt.h"
+#include "tests/support/qtprint.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// Readable failure messages for Qt texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '{';
-    for (const QString &s : l)
-        *os << " \"" << s.toStdString() << '"';
-    *os << " }";
-}
-QT_END_NAMESPACE
 
 using namespace sorv;
 

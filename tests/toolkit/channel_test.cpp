@@ -1,6 +1,6 @@
 #include "toolkit/channel.h"
 
-#include "tests/toolkit/await.h"
+#include "tests/support/await.h"
 
 #include <QPoint>
 

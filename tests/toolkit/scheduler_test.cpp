@@ -3,7 +3,7 @@
 #include "toolkit/scheduler.h"
 #include "toolkit/worker.h"
 
-#include "tests/toolkit/await.h"
+#include "tests/support/await.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "toolkit/assets.h"
 #include "toolkit/preferences.h"
 
-#include "tests/toolkit/await.h"
+#include "tests/support/await.h"
 
 #include <QDir>
 #include <QFile>
