@@ -2,13 +2,15 @@
 # make bench: build and run the benchmarks (not part of the tests).
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# extra settings for CMake, e.g. CMAKE_ARGS=-DSORVELLA_PLAMO_SHA256=<digest>
+CMAKE_ARGS ?=
 
 .PHONY: all configure build test bench run clean
 
 all: build
 
 configure:
-	@src=$$(scripts/bootstrap) && cmake -S . -B $(BUILD) -DSORVELLA_LLAMA_SRC="$$src" >/dev/null
+	@src=$$(scripts/bootstrap) && cmake -S . -B $(BUILD) -DSORVELLA_LLAMA_SRC="$$src" $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
