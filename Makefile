@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # extra settings for CMake, e.g. CMAKE_ARGS=-DSORVELLA_PLAMO_SHA256=<digest>
 CMAKE_ARGS ?=
 
-.PHONY: all configure build test bench run clean
+.PHONY: all configure build test bench clean
 
 all: build
 
