@@ -10,6 +10,7 @@
 #include "toolkit/scheduler.h"
 #include "tools/tinymodel/tinymodel.h"
 #include "tests/support/await.h"
+#include "tests/support/lintra_binding.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -17,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <exception>
@@ -105,11 +104,10 @@ int main(int argc, char **argv)
     PlamoEngine::_testModel = {};
     PlamoEngine::_loaded = false;
 
-    void *lib = dlopen(LINTRA_PATH, RTLD_NOW | RTLD_LOCAL);
-    auto load = reinterpret_cast<int (*)(const char *, int, int)>(dlsym(lib, "lnt_load"));
-    auto gen = reinterpret_cast<char *(*)(const char *, int)>(dlsym(lib, "lnt_generate"));
-    auto release = reinterpret_cast<void (*)(char *)>(dlsym(lib, "lnt_free"));
-    load(model.toUtf8().constData(), 4, 99);
+    const tktest::LintraBinding lib = tktest::LintraBinding::open(LINTRA_PATH);
+    const auto gen = lib.generate;
+    const auto release = lib.free;
+    lib.load(model.toUtf8().constData(), 4, 99);
     const QByteArray prompt = plamoPrompt(chatLine(0), "ko", "ja", {}).toUtf8();
     const int budget = 80 * 4 + 32;
     release(gen(prompt.constData(), budget)); // warm
@@ -122,8 +120,7 @@ int main(int argc, char **argv)
                 engineMs, modelMs, budget, 100.0 * engineMs / modelMs);
 
     // The library alone: 8 prompts one by one against one batch of 8.
-    auto genBatch = reinterpret_cast<char *(*)(const char *const *, const int32_t *, int32_t)>(
-        dlsym(lib, "lnt_generate_batch"));
+    const auto genBatch = lib.batch;
     QList<QByteArray> prompts8;
     std::vector<const char *> ptrs;
     std::vector<int32_t> budgets(8, 72);
@@ -166,8 +163,7 @@ int main(int argc, char **argv)
     const double hitMs = msSince(t) / k;
     std::printf("(c) cache hit through the channel: %.4f ms (goal < 1 ms)\n", hitMs);
 
-    reinterpret_cast<void (*)()>(dlsym(lib, "lnt_unload"))();
-    dlclose(lib);
+    lib.unload();
     PlamoEngine::_idle.cancel();
     tk::setScheduler(nullptr);
     return many.size() == texts.size() ? 0 : 1;

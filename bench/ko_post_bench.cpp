@@ -4,14 +4,13 @@
 
 #include "engine/plamo_glossary.h"
 
+#include "bench/timing.h"
+
 #include <QList>
 #include <QString>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -36,22 +35,6 @@ QString ofLength(const QString &pattern, qsizetype n)
     return t.left(n);
 }
 
-double medianMicros(const std::function<void()> &call, int runs)
-{
-    for (int i = 0; i < 5; ++i)
-        call();
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
-}
-
 } // namespace
 
 int main()
@@ -71,7 +54,7 @@ int main()
         for (qsizetype n : lengths) {
             const QString out = ofLength(kKorean, n);
             const QString in = ofLength(kJapanese, n);
-            const double us = medianMicros([&] { row.call(out, in); }, n >= 1000 ? 101 : 301);
+            const double us = bench::medianMicros([&] { row.call(out, in); }, n >= 1000 ? 101 : 301);
             std::printf("%-16s %5lld units: median %9.1f us per call\n", row.name, static_cast<long long>(n), us);
             if (n == 200)
                 t200 = us;

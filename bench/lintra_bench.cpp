@@ -1,9 +1,9 @@
 // Lintra against llama.cpp's own llama-bench on one random Q4_K_M model of about 100 M
 // weights, 4 threads, CPU only:
 //   (a) text generation tokens/s, (b) prompt tokens/s, (c) one batch of 8 against 8 calls.
+#include "tests/support/lintra_binding.h"
 #include "tools/tinymodel/tinymodel.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,31 +23,6 @@ constexpr int kThreads = 4;
 constexpr int kRuns = 5;
 constexpr int kGenTokens = 128;
 constexpr int kPromptTokens = 512;
-
-struct Lintra {
-    int32_t (*load)(const char *, int32_t, int32_t);
-    char *(*generate)(const char *, int32_t);
-    char *(*batch)(const char *const *, const int32_t *, int32_t);
-    void (*free)(char *);
-    void (*unload)();
-};
-
-Lintra open() {
-    void *h = dlopen(LINTRA_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) {
-        throw std::runtime_error(std::string("cannot open Lintra: ") + dlerror());
-    }
-    Lintra l{};
-    l.load = reinterpret_cast<decltype(l.load)>(dlsym(h, "lnt_load"));
-    l.generate = reinterpret_cast<decltype(l.generate)>(dlsym(h, "lnt_generate"));
-    l.batch = reinterpret_cast<decltype(l.batch)>(dlsym(h, "lnt_generate_batch"));
-    l.free = reinterpret_cast<decltype(l.free)>(dlsym(h, "lnt_free"));
-    l.unload = reinterpret_cast<decltype(l.unload)>(dlsym(h, "lnt_unload"));
-    if (!l.load || !l.generate || !l.batch || !l.free || !l.unload) {
-        throw std::runtime_error("Lintra lacks a function");
-    }
-    return l;
-}
 
 // A temporary folder, removed on every way out.
 struct TempDir {
@@ -168,7 +143,7 @@ int main() {
         const double refTg = llamaBench(model, "-p 0 -n " + std::to_string(kGenTokens));
         const double refPp = llamaBench(model, "-p " + std::to_string(kPromptTokens) + " -n 0");
 
-        const Lintra l = open();
+        const tktest::LintraBinding l = tktest::LintraBinding::open(LINTRA_PATH);
         if (l.load(model.c_str(), kThreads, 0) != 0) {
             throw std::runtime_error("Lintra cannot load the model");
         }

@@ -5,19 +5,20 @@
 #include "engine/plamo_glossary.h"
 #include "engine/plamo_hints.h"
 
+#include "bench/timing.h"
+
 #include <QFile>
 #include <QString>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kRuns = 2000;
+constexpr int kWarmUps = 20; // untimed calls before each measurement
 constexpr double kGoalMicros = 200.0;
 
 const QString kWords = u"오늘 서울역에서 선배랑 만나서 20살 때 얘기 했는데 진짜 웃겼어ㅋㅋ 근데 오빠가 갑자기 "
@@ -31,22 +32,6 @@ QString chatLine()
     while (line.size() < 200)
         line += kWords;
     return line.left(200);
-}
-
-double medianMicros(const std::function<void()> &call, int runs)
-{
-    for (int i = 0; i < 20; ++i)
-        call();
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[runs / 2];
 }
 
 // Hangul words made of syllables by index, so the table has no accidental structure.
@@ -102,10 +87,12 @@ int main()
                 static_cast<long long>(glossary.entries.size()), static_cast<long long>(kLine.size()));
 
     std::size_t sink = 0;
-    constexpr int kRuns = 2000;
-    report("glossary hits", medianMicros([&] { sink += glossary.hits(kLine).size(); }, kRuns), true);
-    report("glossary forPrompt", medianMicros([&] { sink += glossary.forPrompt(kLine).size(); }, kRuns), true);
-    report("glossary exact", medianMicros([&] { sink += glossary.exact(kLine).has_value(); }, kRuns), false);
+    const auto timed = [](const std::function<void()> &call) {
+        return bench::medianMicros(call, kRuns, kWarmUps);
+    };
+    report("glossary hits", timed([&] { sink += glossary.hits(kLine).size(); }), true);
+    report("glossary forPrompt", timed([&] { sink += glossary.forPrompt(kLine).size(); }), true);
+    report("glossary exact", timed([&] { sink += glossary.exact(kLine).has_value(); }), false);
 
     // Hint and normalisation tables of English on an English chat line: the shipped ones, and
     // generated ones of 300 terms to see how the cost grows with the table.
@@ -125,13 +112,13 @@ int main()
         {"hints forPrompt (300 terms)", sorv::PlamoHints::parse(hintTsv, true)},
     };
     for (const auto &[name, table] : hintTables)
-        report(name, medianMicros([&] { sink += table.forPrompt(english).size(); }, kRuns), false);
+        report(name, timed([&] { sink += table.forPrompt(english).size(); }), false);
     const std::pair<const char *, sorv::PlamoNorm> normTables[] = {
         {"norm apply (shipped en)", sorv::PlamoNorm::parse(shippedNorm, true)},
         {"norm apply (300 terms)", sorv::PlamoNorm::parse(normTsv, true)},
     };
     for (const auto &[name, table] : normTables)
-        report(name, medianMicros([&] { sink += table.apply(english).size(); }, kRuns), false);
+        report(name, timed([&] { sink += table.apply(english).size(); }), false);
 
     std::printf("(checksum %zu)\n", sink);
     return 0;

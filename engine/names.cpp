@@ -123,18 +123,19 @@ QString kanaToHangul(const QString &kana)
 {
     const QString k = _toKata(kana);
     QList<Syllable> out;
+    bool afterSmallYo = false; // the last syllable was just closed by a small ョ
     for (qsizetype i = 0; i < k.size(); ++i) {
         const char16_t c = k.at(i).unicode();
+        // The long ョウ (きょう, しょう, ちょう) is written as the short vowel: 교, 쇼, 초.
+        if (c == u'ウ' && afterSmallYo) {
+            afterSmallYo = false;
+            continue;
+        }
+        afterSmallYo = false;
         if (c == u'ン' || c == u'ッ') {
             if (!out.isEmpty() && out.last().final == 0)
                 out.last().final = c == u'ン' ? kFinalN : kFinalS;
             continue;
-        }
-        // A long vowel written out (キョウ, ユウ) is not written in Korean, as ー is not.
-        if (c == u'ウ' && !out.isEmpty() && out.last().final == 0) {
-            const int v = out.last().vowel;
-            if (v == O || v == YO || v == U || v == YU)
-                continue;
         }
         auto it = kanaTable().constFind(c);
         if (it == kanaTable().constEnd())
@@ -149,6 +150,7 @@ QString kanaToHangul(const QString &kana)
                 s.vowel = palatal ? U : YU;
             else
                 s.vowel = palatal ? O : YO;
+            afterSmallYo = next == u'ョ';
             ++i;
         }
         out.append(s);

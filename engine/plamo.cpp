@@ -172,20 +172,37 @@ template QCoro::Task<> PlamoEngine::_queue<void>(std::function<QCoro::Task<>()>)
 template QCoro::Task<QString> PlamoEngine::_queue<QString>(std::function<QCoro::Task<QString>()>);
 template QCoro::Task<QStringList> PlamoEngine::_queue<QStringList>(std::function<QCoro::Task<QStringList>()>);
 
+template <typename T>
+QCoro::Task<T> PlamoEngine::_reachModel(std::function<QCoro::Task<T>()> work)
+{
+    _idle.cancel();
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;
+    try {
+        QCoro::Task<T> task = work();
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            result.emplace();
+        } else {
+            result.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _scheduleIdle();
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*result);
+}
+
+template QCoro::Task<> PlamoEngine::_reachModel<void>(std::function<QCoro::Task<>()>);
+template QCoro::Task<QString> PlamoEngine::_reachModel<QString>(std::function<QCoro::Task<QString>()>);
+template QCoro::Task<QStringList> PlamoEngine::_reachModel<QStringList>(std::function<QCoro::Task<QStringList>()>);
+
 QCoro::Task<> PlamoEngine::warmUp()
 {
-    return _queue<void>([]() -> QCoro::Task<> {
-        _idle.cancel();
-        std::exception_ptr failure;
-        try {
-            co_await _ensureLoaded();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        _scheduleIdle();
-        if (failure)
-            std::rethrow_exception(failure);
-    });
+    return _queue<void>([] { return _reachModel<void>(&_ensureLoaded); });
 }
 
 void PlamoEngine::keepLoaded(bool keep)
@@ -203,6 +220,9 @@ void PlamoEngine::setNames(QList<NameEntry> names)
 
 void PlamoEngine::_scheduleIdle()
 {
+    // A keepLoaded(false) while a job ran has armed a timer already; replacing it without
+    // cancelling would leave it to fire unseen, even after a later keepLoaded(true).
+    _idle.cancel();
     if (_loaded && !_keep)
         _idle = tk::scheduler().oneShot(kIdleMs, [] { _unload(); });
 }

@@ -74,6 +74,11 @@ public:
     template <typename T>
     static QCoro::Task<T> _queue(std::function<QCoro::Task<T>()> body);
 
+    // A job that reaches the model: the idle timer is stopped when it starts and armed again
+    // when it ends, with success or failure. Defined for no value, QString and QStringList.
+    template <typename T>
+    static QCoro::Task<T> _reachModel(std::function<QCoro::Task<T>()> work);
+
     static QCoro::Task<> _ensureLoaded();
     static void _scheduleIdle();
     static void _unload();

@@ -176,11 +176,13 @@ QString _sha256Of(const QString &path)
             throw PlamoDownloadError(text(f.errorString()));
         if (n == 0)
             break;
-        EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n));
+        if (EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n)) != 1)
+            throw PlamoDownloadError("sha256 failed");
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &length);
+    if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+        throw PlamoDownloadError("sha256 failed");
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
 #else
     QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -352,36 +352,18 @@ QCoro::Task<GlossaryPtr> PlamoEngine::_tablesFor(QString source, QString target)
 
 QCoro::Task<QString> PlamoEngine::_translateNow(QString text, QString source, QString target)
 {
-    _idle.cancel();
-    std::exception_ptr failure;
-    QString result;
-    try {
+    return _reachModel<QString>([text, source, target]() -> QCoro::Task<QString> {
         GlossaryPtr glossary = co_await _tablesFor(source, target);
-        result = co_await plamoRun(text, source, target, glossary, &PlamoEngine::_generateOne);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _scheduleIdle();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return result;
+        co_return co_await plamoRun(text, source, target, glossary, &PlamoEngine::_generateOne);
+    });
 }
 
 QCoro::Task<QStringList> PlamoEngine::_translateManyNow(QStringList texts, QString source, QString target, bool chat)
 {
-    _idle.cancel();
-    std::exception_ptr failure;
-    QStringList result;
-    try {
+    return _reachModel<QStringList>([texts, source, target, chat]() -> QCoro::Task<QStringList> {
         GlossaryPtr glossary = co_await _tablesFor(source, target);
-        result = co_await plamoRunMany(texts, source, target, glossary, &PlamoEngine::_generateBatch, chat);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _scheduleIdle();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return result;
+        co_return co_await plamoRunMany(texts, source, target, glossary, &PlamoEngine::_generateBatch, chat);
+    });
 }
 
 QCoro::Task<QString> PlamoEngine::translate(QString text, QString source, QString target)

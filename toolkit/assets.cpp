@@ -49,8 +49,9 @@ QString loadFrom(const QString &root, const QString &key)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw AssetError("asset unreadable: " + key.toStdString() + ": " + f.errorString().toStdString());
-    // Malformed bytes become U+FFFD; a BOM stays at the start for the caller to see.
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Malformed bytes become U+FFFD; a BOM stays at the start for the caller to see. Stateless:
+    // a sequence cut off at the end of the file is malformed too, not held back for more input.
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return dec.decode(bytes);
 }
 

@@ -75,6 +75,27 @@ public:
         out.append(utf8);
     }
 
+    template <typename Items>
+    void list(const Items &items, int depth)
+    {
+        byte(List);
+        size(items.size());
+        for (const auto &e : items)
+            value(QVariant(e), depth + 1);
+    }
+
+    // QVariantMap and QVariantHash go out alike; the reader makes a QVariantMap of either.
+    template <typename Entries>
+    void map(const Entries &entries, int depth)
+    {
+        byte(Map);
+        size(entries.size());
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            text(it.key());
+            value(it.value(), depth + 1);
+        }
+    }
+
     void value(const QVariant &v, int depth)
     {
         if (depth > kMaxDepth)
@@ -136,42 +157,18 @@ public:
             out.append(b);
             return;
         }
-        case QMetaType::QStringList: {
-            const QStringList l = v.toStringList();
-            byte(List);
-            size(l.size());
-            for (const QString &s : l)
-                text(s);
+        case QMetaType::QStringList:
+            list(v.toStringList(), depth);
             return;
-        }
-        case QMetaType::QVariantList: {
-            const QVariantList l = v.toList();
-            byte(List);
-            size(l.size());
-            for (const QVariant &e : l)
-                value(e, depth + 1);
+        case QMetaType::QVariantList:
+            list(v.toList(), depth);
             return;
-        }
-        case QMetaType::QVariantMap: {
-            const QVariantMap m = v.toMap();
-            byte(Map);
-            size(m.size());
-            for (auto it = m.constBegin(); it != m.constEnd(); ++it) {
-                text(it.key());
-                value(it.value(), depth + 1);
-            }
+        case QMetaType::QVariantMap:
+            map(v.toMap(), depth);
             return;
-        }
-        case QMetaType::QVariantHash: {
-            const QVariantHash h = v.toHash();
-            byte(Map);
-            size(h.size());
-            for (auto it = h.constBegin(); it != h.constEnd(); ++it) {
-                text(it.key());
-                value(it.value(), depth + 1);
-            }
+        case QMetaType::QVariantHash:
+            map(v.toHash(), depth);
             return;
-        }
         case QMetaType::Nullptr:
             byte(Null);
             return;

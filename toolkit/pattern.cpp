@@ -142,15 +142,9 @@ public:
                 quantifiable = false;
                 break;
             case '^':
-                ++i_;
-                out_ += opt_.multiLine ? QStringLiteral("(?<![^") + lineTerminators() + QStringLiteral("])")
-                                       : QStringLiteral("\\A");
-                quantifiable = false;
-                break;
             case '$':
                 ++i_;
-                out_ += opt_.multiLine ? QStringLiteral("(?![^") + lineTerminators() + QStringLiteral("])")
-                                       : QStringLiteral("\\z");
+                out_ += lineEdge(c == '^');
                 quantifiable = false;
                 break;
             case '.':
@@ -192,6 +186,15 @@ public:
 private:
     qsizetype n() const { return cps_.size(); }
     char32_t at(qsizetype k) const { return k < n() ? cps_[k] : 0; }
+
+    // "^" or "$": the text's very start or end (PCRE2's own "$" would also match before a final
+    // "\n"); with multi-line, also next to any line terminator.
+    QString lineEdge(bool start) const
+    {
+        if (!opt_.multiLine)
+            return start ? QStringLiteral("\\A") : QStringLiteral("\\z");
+        return (start ? QStringLiteral("(?<![^") : QStringLiteral("(?![^")) + lineTerminators() + QStringLiteral("])");
+    }
 
     // Capture groups, numbered as ECMAScript numbers them (to tell back-references from
     // octal escapes), and whether any is named.

@@ -1,5 +1,7 @@
 #include "engine/bridge.h"
 #include "engine/plamo.h"
+#include "engine/plamo_glossary.h"
+#include "engine/plamo_ko_input.h"
 #include "toolkit/assets.h"
 #include "toolkit/channel.h"
 #include "toolkit/codec.h"
@@ -8,6 +10,7 @@
 #include "tests/support/await.h"
 
 #include <QCoroTask>
+#include <QSet>
 
 #include <exception>
 #include <optional>
@@ -198,6 +201,75 @@ TEST_F(Bridge, BatchesOfEight)
     ASSERT_EQ(out.size(), 19);
     for (int i = 0; i < 19; ++i)
         EXPECT_EQ(seen[i].input, texts[i]);
+}
+
+QCoro::Task<GlossaryPtr> glossaryAfter(qint64 ms)
+{
+    co_await tk::scheduler().sleep(ms);
+    co_return std::make_shared<PlamoGlossary>();
+}
+
+TEST_F(Bridge, StoppedWhileAJobRuns)
+{
+    // "stopped" arrives while a translation still waits for its glossary; the idle time then
+    // counts from the job's end, and a later keepLoaded(true) holds.
+    struct Case {
+        const char *name;
+        bool keepAfter;
+    } cases[] = {
+        {"unloaded 180 s after the job", false},
+        {"kept after the job", true},
+    };
+    auto drain = [] { tktest::await(PlamoEngine::_queue<void>([]() -> QCoro::Task<> { co_return; })); };
+    for (const auto &c : cases) {
+        PlamoEngine::_loaded = true;
+        PlamoEngine::_gl.insert("ko", tk::SharedFuture<GlossaryPtr>(glossaryAfter(1000)));
+        auto job = PlamoEngine::translate(kKo, "ko", "ja");
+        PlamoEngine::keepLoaded(false);
+        clock.advance(1000);
+        tktest::await(std::move(job));
+        if (c.keepAfter)
+            PlamoEngine::keepLoaded(true);
+        clock.advance(179'999);
+        drain();
+        EXPECT_TRUE(PlamoEngine::_loaded) << c.name;
+        clock.advance(600'000);
+        drain();
+        EXPECT_EQ(PlamoEngine::_loaded, c.keepAfter) << c.name;
+        PlamoEngine::_gl.remove("ko");
+        PlamoEngine::keepLoaded(false);
+    }
+}
+
+TEST_F(Bridge, TablesEachPairLoads)
+{
+    using Codes = QSet<QString>;
+    struct Case {
+        const char *source, *target;
+        bool glossary, slang;
+        Codes hints, norm, hintsKo;
+    } cases[] = {
+        {"ko", "ja", true, false, {}, {}, {}},
+        {"ja", "ko", true, false, {}, {"ja"}, {}},
+        {"ko", "fr", false, true, {}, {}, {"fr"}},
+        {"fr", "ko", false, false, {"fr"}, {"fr"}, {}},
+        {"", "ko", false, false, {""}, {}, {}},
+        {"fr", "en", false, false, {}, {"fr"}, {}},
+    };
+    for (const auto &c : cases) {
+        const std::string name = std::string(c.source) + ">" + c.target;
+        PlamoEngine::_gl.clear();
+        PlamoEngine::_hintTried.clear();
+        PlamoEngine::_normTried.clear();
+        PlamoEngine::_hintKoTried.clear();
+        _slangLoad.reset();
+        const GlossaryPtr glossary = tktest::await(PlamoEngine::_tablesFor(c.source, c.target));
+        EXPECT_EQ(bool(glossary), c.glossary) << name;
+        EXPECT_EQ(_slangLoad.has_value(), c.slang) << name;
+        EXPECT_EQ(PlamoEngine::_hintTried, c.hints) << name;
+        EXPECT_EQ(PlamoEngine::_normTried, c.norm) << name;
+        EXPECT_EQ(PlamoEngine::_hintKoTried, c.hintsKo) << name;
+    }
 }
 
 TEST(EngineText, LibraryTextsAreDecodedLeniently)

@@ -52,14 +52,11 @@ TEST(GlossaryParse, EntriesInFileOrderWithPatternsOnlyForRe)
     EXPECT_EQ(g.entries.last().target, u"友だち"_s);
 }
 
-struct HitCase {
-    const char *name;
+struct HitCase : tablestest::Named {
     QString text;
     QList<TermHint> hits;
     QList<TermHint> prompt;
 };
-
-void PrintTo(const HitCase &c, std::ostream *os) { *os << c.name; }
 
 class GlossaryHits : public testing::TestWithParam<HitCase> {};
 
@@ -89,8 +86,7 @@ const HitCase kHitCases[] = {
     {"NoHits", u"hello"_s, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, GlossaryHits, testing::ValuesIn(kHitCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, GlossaryHits, testing::ValuesIn(kHitCases), tablestest::caseName);
 
 TEST(GlossaryExact, WholeTextOnlyFirstAlternative)
 {
@@ -144,14 +140,11 @@ TEST(GlossaryParse, OddTextsDoNotBreakMatching)
     EXPECT_EQ(g.exact(text), std::nullopt);
 }
 
-struct NamesCase {
-    const char *name;
+struct NamesCase : tablestest::Named {
     QList<NameEntry> entries;
     QString source;
     QString tsv;
 };
-
-void PrintTo(const NamesCase &c, std::ostream *os) { *os << c.name; }
 
 class NamesTsv : public testing::TestWithParam<NamesCase> {};
 
@@ -173,8 +166,7 @@ const NamesCase kNamesCases[] = {
     {"None", {}, u"ko"_s, u""_s},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, NamesTsv, testing::ValuesIn(kNamesCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, NamesTsv, testing::ValuesIn(kNamesCases), tablestest::caseName);
 
 // ---------------------------------------------------------------------------------------------
 // PlamoEngine::_glossary: one load per source language, kept until setNames.

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 
 
 namespace sorv {
@@ -29,6 +30,23 @@ inline void PrintTo(const NameEntry &e, std::ostream *os)
 } // namespace sorv
 
 namespace tablestest {
+
+// The first field of every table row: it names the generated test and stands for the row in
+// failure output (found through the row's base, so no row type needs a printer of its own).
+struct Named {
+    const char *name;
+};
+inline std::ostream &operator<<(std::ostream &os, const Named &row) { return os << row.name; }
+
+// Test names of a parameterised table: the row's name.
+inline constexpr auto caseName = [](const auto &info) { return std::string(info.param.name); };
+
+// A row of a text-in, text-out table.
+template <typename Out = QString>
+struct TextCase : Named {
+    QString in;
+    Out out;
+};
 
 // An asset root of its own with "assets/plamo/" in it; the default root comes back at the end.
 class AssetDir {

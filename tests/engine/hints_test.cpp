@@ -14,16 +14,13 @@ using tablestest::AssetDir;
 
 namespace {
 
-struct HintCase {
-    const char *name;
+struct HintCase : tablestest::Named {
     QString tsv;
     bool spaced;
     bool korean;
     QString text;
     QList<TermHint> want;
 };
-
-void PrintTo(const HintCase &c, std::ostream *os) { *os << c.name; }
 
 class Hints : public testing::TestWithParam<HintCase> {};
 
@@ -55,18 +52,14 @@ const HintCase kHintCases[] = {
     {"EmptyTable", u""_s, true, false, u"anything"_s, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Hints, testing::ValuesIn(kHintCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Hints, testing::ValuesIn(kHintCases), tablestest::caseName);
 
-struct NormCase {
-    const char *name;
+struct NormCase : tablestest::Named {
     QString tsv;
     bool spaced;
     QString text;
     QString want;
 };
-
-void PrintTo(const NormCase &c, std::ostream *os) { *os << c.name; }
 
 class Norm : public testing::TestWithParam<NormCase> {};
 
@@ -91,8 +84,7 @@ const NormCase kNormCases[] = {
     {"CrlfValuesCarryNoCr", u"\uFEFFu\tyou\r\nthx\tthanks\r\n"_s, true, u"u thx"_s, u"you thanks"_s},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Norm, testing::ValuesIn(kNormCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Norm, testing::ValuesIn(kNormCases), tablestest::caseName);
 
 TEST(NormParse, EmptyTableHasNoPattern)
 {

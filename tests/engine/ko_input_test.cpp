@@ -1,15 +1,13 @@
 // Korean chat input rules: normalisation, phrase and slang rewriting, and the one-time table load.
 #include "engine/plamo.h"
 #include "engine/plamo_ko_input.h"
+#include "tests/engine/glossary_test.h"
 #include "toolkit/assets.h"
 #include "tests/support/await.h"
 #include "tests/support/qtprint.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,20 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Case {
-    const char *name;
-    QString in;
-    QString out;
-};
-
-std::string caseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
-
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
-
-} // namespace
-
-
-namespace {
+using Case = tablestest::TextCase<>;
+using tablestest::caseName;
 
 // ---------------------------------------------------------------------------------------------
 // plamoNormKo: each rule with a line it changes and one it must leave alone.
@@ -253,18 +239,16 @@ protected:
     void SetUp() override
     {
         KoTables::SetUp();
-        ASSERT_TRUE(dir_.isValid());
-        ASSERT_TRUE(QDir(dir_.path()).mkpath(u"assets/plamo"_s));
-        tk::Assets::setRoot(dir_.path());
+        assets_.emplace();
+    }
+    void TearDown() override
+    {
+        assets_.reset();
+        KoTables::TearDown();
     }
 
-    void write(const QString &name, const QByteArray &bytes)
-    {
-        QFile f(dir_.path() + u"/assets/plamo/"_s + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    void remove(const QString &name) { QFile::remove(dir_.path() + u"/assets/plamo/"_s + name); }
+    void write(const QString &name, const QByteArray &bytes) { assets_->write(name, bytes); }
+    void remove(const QString &name) { assets_->remove(name); }
 
     // The outcome of one wait: empty when it succeeded, else the failure's text.
     static std::optional<std::string> wait()
@@ -277,7 +261,7 @@ protected:
         return std::nullopt;
     }
 
-    QTemporaryDir dir_;
+    std::optional<tablestest::AssetDir> assets_;
 };
 
 TEST_F(SlangLoad, LoadsBothTablesOnce)

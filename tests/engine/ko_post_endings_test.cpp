@@ -2,36 +2,17 @@
 #include "engine/plamo_ko.h"
 #include "engine/plamo_ko_rules.h"
 
-#include <gtest/gtest.h>
+#include "tests/engine/ko_post_cases.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace sorv {
 namespace {
 
-struct Case {
-    const char16_t *in;
-    const char16_t *out;
-};
-
-void expectAll(const std::function<QString(const QString &)> &fn, std::initializer_list<Case> cases)
-{
-    for (const Case &c : cases) {
-        const QString in = QString::fromUtf16(c.in);
-        EXPECT_EQ(fn(in).toStdString(), QString::fromUtf16(c.out).toStdString()) << "input: " << in.toStdString();
-    }
-}
-
-void expectTruth(const std::function<bool(const QString &)> &fn, std::initializer_list<const char16_t *> yes,
-                 std::initializer_list<const char16_t *> no)
-{
-    for (const char16_t *s : yes)
-        EXPECT_TRUE(fn(QString::fromUtf16(s))) << QString::fromUtf16(s).toStdString();
-    for (const char16_t *s : no)
-        EXPECT_FALSE(fn(QString::fromUtf16(s))) << QString::fromUtf16(s).toStdString();
-}
+using kocases::expectAll;
+using kocases::expectTruth;
 
 TEST(KoRegister, PoliteSource)
 {
@@ -69,6 +50,11 @@ TEST(KoPolite, EndingsBecomeCasual)
         {u"뭐예요?", u"뭐야?"},
         {u"어디 계세요?", u"어디 있어?"},
         {u"많이 드세요.", u"많이 먹어."},
+        {u"주무세요.", u"자."},
+        {u"시간 있으신가요?", u"시간 있어?"},
+        {u"아닙니다.", u"아니야."},
+        {u"됩니다", u"돼"},
+        {u"그럴 겁니다", u"그럴 거야"},
         {u"잘 보입니다", u"잘 보여"},
         // Kept: a greeting, a form not at a sentence end, 요 after 세 or 마.
         {u"안녕하세요", u"안녕하세요"},

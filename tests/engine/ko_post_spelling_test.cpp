@@ -1,27 +1,16 @@
 // Syllable arithmetic, irregular forms, particles, note-style endings and humble pronouns.
 #include "engine/plamo_ko_rules.h"
 
-#include <gtest/gtest.h>
+#include "tests/engine/ko_post_cases.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace sorv {
 namespace {
 
-struct Case {
-    const char16_t *in;
-    const char16_t *out;
-};
-
-void expectAll(const std::function<QString(const QString &)> &fn, std::initializer_list<Case> cases)
-{
-    for (const Case &c : cases) {
-        const QString in = QString::fromUtf16(c.in);
-        EXPECT_EQ(fn(in).toStdString(), QString::fromUtf16(c.out).toStdString()) << "input: " << in.toStdString();
-    }
-}
+using kocases::expectAll;
 
 TEST(KoSyllable, DecomposesAndComposes)
 {
@@ -63,10 +52,13 @@ TEST(KoIrregular, ConjugationsAndLiteralFixes)
         {u"따르었다", u"따르었다"},
         {u"크어서", u"커서"},
         {u"너무 크어", u"너무 커"},
+        {u"더크어서", u"더커서"},
+        {u"가트어서", u"가트어서"},
         {u"놀으니까", u"노니까"},
         {u"힘들으니", u"힘드니"},
         {u"들으니", u"들으니"},
         {u"못 갈 수 없어", u"갈 수 없어"},
+        {u"못 갈 수도 없어", u"갈 수도 없어"},
         {u"먹으자", u"먹자"},
         {u"놀으자", u"놀으자"},
         {u"의사이었어", u"의사였어"},

@@ -3,12 +3,16 @@
 
 #include "engine/plamo_glossary.h"
 
+#include "tests/engine/ko_post_cases.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace sorv {
 namespace {
+
+using kocases::expectAll;
 
 struct PostCase {
     const char16_t *output;
@@ -67,6 +71,11 @@ TEST(KoPost, PoliteSourceCasualisesOnlyPlainLinesThatPairUp)
         {u"감사합니다\n비가 온다", u"ありがとうございます\n雨が降って", u"감사합니다\n비가 온다"},
         // Three source lines, two output lines: nothing is casualised, later steps still run.
         {u"감사합니다\n元 남친이 간다", u"ありがとうございます\n元彼が行く\nじゃあね", u"감사합니다\n전 남친이 간다"},
+        // A reported polite form does not make its line polite.
+        {u"감사합니다\n미안합니다라고 했습니다", u"ありがとうございます\nすみませんって言った",
+         u"감사합니다\n미안합니다라고 했어"},
+        // Note-style endings are mended even when the lines do not pair up.
+        {u"감사합니다\n밥 먹음.", u"ありがとうございます\nご飯食べた\nじゃあね", u"감사합니다\n밥 먹어."},
     });
 }
 
@@ -89,6 +98,8 @@ TEST(KoPost, YenAmounts)
     expectPost({
         {u"3만 원이야", u"3万円だ", u"3만 엔이야"},
         {u"몇천 원", u"何千円", u"몇천 엔"},
+        {u"3만 원짜리", u"3万円の", u"3만 엔짜리"},
+        {u"3만 원화", u"3万円", u"3만 원화"},
         {u"3만 원이야", u"3万韓国円だ", u"3만 원이야"},
         {u"30000원이야", u"₩30000だ", u"30000원이야"},
         {u"3만 원이야", u"りんごだ", u"3만 원이야"},
@@ -101,6 +112,8 @@ TEST(KoPost, KinshipGlossesAndPrefixes)
         {u"아버지의 고모가 왔어", u"父の姉が来た", u"고모가 왔어"},
         {u"아버지의 고모가 왔어", u"祖父の姉が来た", u"아버지의 고모가 왔어"},
         {u"엄마 이모가 왔어", u"母の妹が来た", u"이모가 왔어"},
+        {u"엄마 이모가 왔어", u"叔母の妹が来た", u"엄마 이모가 왔어"},
+        {u"아빠 고모가 왔어", u"保父の姉が来た", u"고모가 왔어"},
         {u"東京(도쿄)에 갔어", u"東京に行った", u"도쿄에 갔어"},
         {u"열이 38도 5분", u"熱が38度5分", u"열이 38.5도"},
         {u"기온 28도 5분", u"気温28度5分", u"기온 28도 5분"},
@@ -117,6 +130,9 @@ TEST(KoPost, EnglishTagsAdverbsAndKana)
 {
     expectPost({
         {u"좋아, right?", u"いいね", u"좋아?"},
+        {u"좋지 you know?", u"いいね", u"좋지?"},
+        {u"좋아. so 좋아", u"いいね", u"좋아. 너무 좋아"},
+        {u"그건 very 좋아", u"いいね", u"그건 아주 좋아"},
         {u"그건 really 좋아", u"いいね", u"그건 진짜 좋아"},
         {u"really good", u"いいね", u"really good"},
         {u"サントリー 맥주", u"サントリー", u"산토리~ 맥주"},
@@ -135,7 +151,7 @@ TEST(KoPost, GlossaryTitlesKeepEge)
 
 TEST(KoChat, LightRepair)
 {
-    const std::initializer_list<std::pair<const char16_t *, const char16_t *>> cases = {
+    expectAll(plamoPostKoChat, {
         {u"그녀는 학생입니다.", u"그 여자는 학생이야."},
         {u"친구에게 갑니다", u"친구한테 가"},
         {u"저는 간다", u"나는 가"},
@@ -144,15 +160,12 @@ TEST(KoChat, LightRepair)
         // No surface or kana rules in chat mode.
         {u"좋아！", u"좋아！"},
         {u"サントリ", u"サントリ"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(plamoPostKoChat(QString::fromUtf16(in)).toStdString(), QString::fromUtf16(out).toStdString())
-            << QString::fromUtf16(in).toStdString();
+    });
 }
 
 TEST(KoKana, Transliteration)
 {
-    const std::initializer_list<std::pair<const char16_t *, const char16_t *>> cases = {
+    expectAll(plamoKanaToHangul, {
         {u"サントリー", u"산토리"},
         {u"きょう", u"쿄우"},
         {u"ッテ", u"ッ테"},
@@ -165,10 +178,7 @@ TEST(KoKana, Transliteration)
         {u"チェック", u"쳇쿠"},
         {u"ゔ", u"부"},
         {u"A1ア", u"A1아"},
-    };
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(plamoKanaToHangul(QString::fromUtf16(in)).toStdString(), QString::fromUtf16(out).toStdString())
-            << QString::fromUtf16(in).toStdString();
+    });
 }
 
 } // namespace

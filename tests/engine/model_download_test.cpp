@@ -371,6 +371,18 @@ TEST_F(ModelDownload, WithoutADigestNothingIsFetchedOrDeclaredReady)
     EXPECT_EQ(gPlamoLines.size(), 1);
 }
 
+TEST_F(ModelDownload, AModelFolderThatCannotBeMadeFailsTheFutureAndKeepsTheState)
+{
+    put(support.path() + "/plamo", "a file where the folder belongs");
+    ModelFaultServer server(blob);
+    make(server.url());
+    const auto before = states;
+    EXPECT_THROW(QCoro::waitFor(model->download()), PlamoDownloadError);
+    EXPECT_EQ(states, before);
+    EXPECT_TRUE(server.ranges().isEmpty());
+    EXPECT_TRUE(gPlamoLines.isEmpty());
+}
+
 TEST_F(ModelDownload, ASecondDownloadWhileOneRunsOrWhenReadyDoesNothing)
 {
     ModelFaultServer server(blob);

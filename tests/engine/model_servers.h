@@ -18,8 +18,7 @@ class ModelNginx {
 public:
     explicit ModelNginx(QString root);
     ~ModelNginx();
-    ModelNginx(const ModelNginx &) = delete;
-    ModelNginx &operator=(const ModelNginx &) = delete;
+    Q_DISABLE_COPY_MOVE(ModelNginx)
 
     // Waits (on the event loop) until it listens; false with error() set when it cannot start.
     bool start();
@@ -48,8 +47,7 @@ class ModelFaultServer {
 public:
     explicit ModelFaultServer(QByteArray body);
     ~ModelFaultServer();
-    ModelFaultServer(const ModelFaultServer &) = delete;
-    ModelFaultServer &operator=(const ModelFaultServer &) = delete;
+    Q_DISABLE_COPY_MOVE(ModelFaultServer)
 
     QString url() const;
     void plan(ModelFaultPlan p) { plans_.append(std::move(p)); }

@@ -16,19 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T>
-std::string caseName(const testing::TestParamInfo<T> &info)
-{
-    return info.param.name;
-}
+using tablestest::caseName;
 
-struct KanaCase {
-    const char *name;
+struct KanaCase : tablestest::Named {
     QString in;
     QString out;
 };
-
-void PrintTo(const KanaCase &c, std::ostream *os) { *os << c.name; }
 
 class KanaToHangul : public testing::TestWithParam<KanaCase> {};
 
@@ -41,7 +34,9 @@ const KanaCase kKana[] = {
     {"StartAndElsewhereInitials", u"タナカ"_s, u"다나카"_s},
     {"KAtStartAndInside", u"カカ"_s, u"가카"_s},
     {"HiraganaWithSmallYoAndLongVowel", u"きょうこ"_s, u"교코"_s},
-    {"LongVowelsOfOAndU", u"トウキョウ ユウ"_s, u"도쿄유"_s},
+    {"OnlyTheLongYoDropsItsU", u"トウキョウ ユウ"_s, u"도우쿄유우"_s},
+    {"LongYoAfterPalatals", u"しょうジョウちょう"_s, u"쇼조초"_s},
+    {"UAfterPlainYoIsKept", u"ヨウ"_s, u"요우"_s},
     {"UAfterAIsKept", u"アウ"_s, u"아우"_s},
     {"SmallYuAfterJ", u"ジュン"_s, u"준"_s},
     {"SmallYaAfterCh", u"ちゃんちゃん"_s, u"잔찬"_s},
@@ -51,17 +46,44 @@ const KanaCase kKana[] = {
     {"TsuAndZu", u"ツヅ"_s, u"쓰즈"_s},
     {"FinalsNeedASyllable", u"ンッ"_s, u""_s},
     {"UnknownKanaDropped", u"ヴァ・ケイ"_s, u"게이"_s},
+    // every kana of the table, in rows
+    {"RowA", u"アイウエオ"_s, u"아이우에오"_s},
+    {"RowKa", u"カキクケコ"_s, u"가키쿠케코"_s},
+    {"RowGa", u"ガギグゲゴ"_s, u"가기구게고"_s},
+    {"RowSa", u"サシスセソ"_s, u"사시스세소"_s},
+    {"RowZa", u"ザジズゼゾ"_s, u"자지즈제조"_s},
+    {"RowTa", u"タチツテト"_s, u"다치쓰테토"_s},
+    {"RowDa", u"ダヂヅデド"_s, u"다지즈데도"_s},
+    {"RowNa", u"ナニヌネノ"_s, u"나니누네노"_s},
+    {"RowHa", u"ハヒフヘホ"_s, u"하히후헤호"_s},
+    {"RowBa", u"バビブベボ"_s, u"바비부베보"_s},
+    {"RowPa", u"パピプペポ"_s, u"파피푸페포"_s},
+    {"RowMa", u"マミムメモ"_s, u"마미무메모"_s},
+    {"RowYa", u"ヤユヨ"_s, u"야유요"_s},
+    {"RowRa", u"ラリルレロ"_s, u"라리루레로"_s},
+    {"RowWa", u"ワヲ"_s, u"와오"_s},
+    {"StartInitialOfChi", u"チカ"_s, u"지카"_s},
+    {"StartInitialOfTe", u"テト"_s, u"데토"_s},
+    {"StartInitialOfTo", u"トテ"_s, u"도테"_s},
+    {"OnlyTheNameStartsOnce", u"キ キ"_s, u"기키"_s},
+    {"SmallYaYuYoAfterOthers", u"キャシュリョ"_s, u"갸슈료"_s},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, KanaToHangul, testing::ValuesIn(kKana), caseName<KanaCase>);
+INSTANTIATE_TEST_SUITE_P(Table, KanaToHangul, testing::ValuesIn(kKana), caseName);
 
-struct HangulCase {
-    const char *name;
+struct HangulCase : tablestest::Named {
     QString in;
     QStringList out;
 };
 
-void PrintTo(const HangulCase &c, std::ostream *os) { *os << c.name; }
+// Each katakana spelling followed by its hiragana form, as hangulToKana lists them.
+QStringList withHiragana(const QStringList &katakana)
+{
+    QStringList out;
+    for (const QString &k : katakana)
+        out << k << _toHira(k);
+    return out;
+}
 
 class HangulToKana : public testing::TestWithParam<HangulCase> {};
 
@@ -83,9 +105,15 @@ const HangulCase kHangul[] = {
     {"VowelUi", u"희"_s, {u"フイ"_s, u"ふい"_s}},
     {"FinalsAndSpacesSkipped", u"쌀 박"_s, {u"サルパク"_s, u"さるぱく"_s, u"サルバク"_s, u"さるばく"_s}},
     {"NoSyllableNoSpelling", u"Kim"_s, {}},
+    {"EveryVowelWithoutInitial", u"아애야얘어에여예오와왜외요우워웨위유으의이"_s,
+     withHiragana({u"アエヤイェオエヨイェオワウェウェヨウウォウェウィユウウイイ"_s})},
+    {"EveryFinal", u"아악앆앇안앉않앋알앍앎앏앐앑앒앓암압앖앗았앙앚앛앜앝앞앟"_s,
+     withHiragana({u"アアクアクアクアンアンアンアッアルアクアムアルアルアルアプアルアムアプアプアッアッアンアッアッアクアッアプアッ"_s})},
+    {"SingleReadingInitials", u"까나따라마빠사싸짜차카타파하"_s, withHiragana({u"カナタラマパササチャチャカタパハ"_s})},
+    {"TwoReadingInitials", u"다자"_s, withHiragana({u"タチャ"_s, u"タジャ"_s, u"ダチャ"_s, u"ダジャ"_s})},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, HangulToKana, testing::ValuesIn(kHangul), caseName<HangulCase>);
+INSTANTIATE_TEST_SUITE_P(Table, HangulToKana, testing::ValuesIn(kHangul), caseName);
 
 TEST(Mora, Columns)
 {
@@ -98,6 +126,28 @@ TEST(Mora, Columns)
     for (auto [initial, vowel, kana] : rows)
         EXPECT_EQ(_mora(QString::fromLatin1(initial), QString::fromLatin1(vowel)), QString::fromUtf16(kana))
             << initial << "+" << vowel;
+
+    // The a, i, u, e, o column of every initial's row.
+    const std::pair<const char *, QStringList> plain[] = {
+        {"", {u"ア"_s, u"イ"_s, u"ウ"_s, u"エ"_s, u"オ"_s}},
+        {"k", {u"カ"_s, u"キ"_s, u"ク"_s, u"ケ"_s, u"コ"_s}},
+        {"g", {u"ガ"_s, u"ギ"_s, u"グ"_s, u"ゲ"_s, u"ゴ"_s}},
+        {"s", {u"サ"_s, u"シ"_s, u"ス"_s, u"セ"_s, u"ソ"_s}},
+        {"t", {u"タ"_s, u"ティ"_s, u"トゥ"_s, u"テ"_s, u"ト"_s}},
+        {"d", {u"ダ"_s, u"ディ"_s, u"ドゥ"_s, u"デ"_s, u"ド"_s}},
+        {"n", {u"ナ"_s, u"ニ"_s, u"ヌ"_s, u"ネ"_s, u"ノ"_s}},
+        {"h", {u"ハ"_s, u"ヒ"_s, u"フ"_s, u"ヘ"_s, u"ホ"_s}},
+        {"b", {u"バ"_s, u"ビ"_s, u"ブ"_s, u"ベ"_s, u"ボ"_s}},
+        {"p", {u"パ"_s, u"ピ"_s, u"プ"_s, u"ペ"_s, u"ポ"_s}},
+        {"m", {u"マ"_s, u"ミ"_s, u"ム"_s, u"メ"_s, u"モ"_s}},
+        {"r", {u"ラ"_s, u"リ"_s, u"ル"_s, u"レ"_s, u"ロ"_s}},
+        {"ch", {u"チャ"_s, u"チ"_s, u"チュ"_s, u"チェ"_s, u"チョ"_s}},
+        {"j", {u"ジャ"_s, u"ジ"_s, u"ジュ"_s, u"ジェ"_s, u"ジョ"_s}},
+    };
+    for (const auto &[initial, row] : plain)
+        for (int v = 0; v < 5; ++v)
+            EXPECT_EQ(_mora(QString::fromLatin1(initial), QString(QChar(u"aiueo"[v]))), row.at(v))
+                << initial << "+" << "aiueo"[v];
 }
 
 TEST(KanaForms, HiraganaAndKatakana)
@@ -106,14 +156,11 @@ TEST(KanaForms, HiraganaAndKatakana)
     EXPECT_EQ(_toHira(u"ァキョウコヶヷー"_s), u"ぁきょうこゖヷー"_s);
 }
 
-struct EntriesCase {
-    const char *name;
+struct EntriesCase : tablestest::Named {
     QString name_;
     QString other;
     QList<NameEntry> out;
 };
-
-void PrintTo(const EntriesCase &c, std::ostream *os) { *os << c.name; }
 
 class NameEntries : public testing::TestWithParam<EntriesCase> {};
 
@@ -138,7 +185,7 @@ const EntriesCase kEntries[] = {
     {"MarksOnlyGiveNoSpelling", u"ー・"_s, u""_s, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, NameEntries, testing::ValuesIn(kEntries), caseName<EntriesCase>);
+INSTANTIATE_TEST_SUITE_P(Table, NameEntries, testing::ValuesIn(kEntries), caseName);
 
 TEST(NameOddText, NoCrash)
 {

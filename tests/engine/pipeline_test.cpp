@@ -1,4 +1,7 @@
 #include "engine/plamo_glossary.h"
+#include "engine/plamo_hints.h"
+#include "engine/plamo_ko.h"
+#include "engine/plamo_ko_input.h"
 #include "engine/plamo_pipeline.h"
 #include "engine/plamo_prompt.h"
 #include "engine/plamo_quick.h"
@@ -7,12 +10,22 @@
 #include "tests/support/await.h"
 
 #include <QCoroTask>
+#include <QSet>
 
 #include <exception>
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
+
+namespace sorv {
+// Readable failures for request comparisons.
+void PrintTo(const PlamoRequest &r, std::ostream *os)
+{
+    *os << r.budget << " \"" << r.prompt.toStdString() << '"';
+}
+} // namespace sorv
 
 using namespace sorv;
 
@@ -89,6 +102,61 @@ TEST(Pipeline, PromptAndBudget)
     }
 }
 
+// Which normalisation and which hint table shape the request, by language pair. The shared
+// tables are set for the test and put back afterwards.
+TEST(Pipeline, RequestByLanguagePair)
+{
+    const auto slang = plamoSlang;
+    const auto norm = plamoNorm;
+    const auto hints = plamoHints;
+    const auto hintsKo = plamoHintsKo;
+    plamoSlang = {{QStringLiteral("존맛"), QStringLiteral("정말 맛있어")}};
+    plamoNorm = {{"fr", PlamoNorm::parse("u\tyou\n", true)},
+                 {"ko", PlamoNorm::parse(QStringLiteral("존맛\tNORM\n"), true)},
+                 {"sr", PlamoNorm::parse(QStringLiteral("zdravo\tćao\n"), true)}};
+    plamoHints = {{"fr", PlamoHints::parse(QStringLiteral("paris\t파리\n"), true)},
+                  {"ja", PlamoHints::parse(QStringLiteral("東京\t도쿄\n"), false)},
+                  {"sr", PlamoHints::parse(QStringLiteral("ćao\t안녕\n"), true)}};
+    plamoHintsKo = {{"fr", PlamoHints::parse(QStringLiteral("맛있어\tdélicieux\n"), true, true)},
+                    {"ja", PlamoHints::parse(QStringLiteral("존맛\t最高\n"), false, true)}};
+    const auto glossary = std::make_shared<PlamoGlossary>(PlamoGlossary::parse(QStringLiteral("東京\tトーキョー\n")));
+
+    struct Case {
+        const char *name;
+        const char *source, *target;
+        GlossaryPtr glossary;
+        QString text;
+        QString prompted; // the text as it goes into the prompt
+        QList<TermHint> hints;
+    } cases[] = {
+        {"norm table, hints into Korean", "fr", "ko", {}, "u paris", "you paris", {{"paris", QStringLiteral("파리")}}},
+        {"no hints between two others", "fr", "en", {}, "u paris", "you paris", {}},
+        {"slang before the hints from Korean", "ko", "fr", {}, QStringLiteral("존맛"), QStringLiteral("정말 맛있어"),
+         {{QStringLiteral("맛있어"), QStringLiteral("délicieux")}}},
+        {"no slang into Japanese", "ko", "ja", {}, QStringLiteral("존맛"), QStringLiteral("존맛"),
+         {{QStringLiteral("존맛"), QStringLiteral("最高")}}},
+        {"serbian latin first, then its table", "sr", "ko", {}, QStringLiteral("здраво"), QStringLiteral("ćao"),
+         {{QStringLiteral("ćao"), QStringLiteral("안녕")}}},
+        {"glossary hints first", "ja", "ko", glossary, QStringLiteral("東京"), QStringLiteral("東京"),
+         {{QStringLiteral("東京"), QStringLiteral("トーキョー")}}},
+        {"source table when the glossary has none", "ja", "ko", emptyGlossary(), QStringLiteral("東京"),
+         QStringLiteral("東京"), {{QStringLiteral("東京"), QStringLiteral("도쿄")}}},
+        {"unknown source", "", "ko", {}, "u paris", "u paris", {}},
+    };
+    for (const auto &c : cases) {
+        FakeModel m;
+        runMany(m, {c.text}, c.source, c.target, c.glossary);
+        ASSERT_EQ(m.calls.size(), 1) << c.name;
+        ASSERT_EQ(m.calls[0].size(), 1) << c.name;
+        const PlamoRequest want{plamoPrompt(c.prompted, c.source, c.target, c.hints), int(c.prompted.size()) * 4 + 32};
+        EXPECT_EQ(m.calls[0][0], want) << c.name;
+    }
+    plamoSlang = slang;
+    plamoNorm = norm;
+    plamoHints = hints;
+    plamoHintsKo = hintsKo;
+}
+
 TEST(Pipeline, Pieces)
 {
     const QString a199(199, 'a'), a200(200, 'a');
@@ -161,6 +229,33 @@ TEST(Pipeline, LoopCollapseAndTrim)
         m.answer = [&](const QString &) { return c.output; };
         EXPECT_EQ(runMany(m, {"t"}, "", "de"), QStringList{c.result}) << c.output.toStdString();
     }
+}
+
+TEST(Pipeline, OutputRulesByPair)
+{
+    const QString out = QStringLiteral("さくら 좋아요ㅋㅋ");
+    const auto gl = emptyGlossary();
+    struct Case {
+        const char *name;
+        const char *source, *target;
+        GlossaryPtr glossary;
+        QString input;
+        QString want;
+    } cases[] = {
+        {"into English", "ko", "en", {}, "x", plamoPostEn(out)},
+        {"into Korean", "ja", "ko", {}, "x", plamoPostKoChat(out)},
+        {"into another language", "ko", "fr", {}, "x", plamoPostOther(out, "fr")},
+        {"Japanese to Korean", "ja", "ko", gl, QStringLiteral("いいね"), plamoPostKo(out, QStringLiteral("いいね"), *gl)},
+        {"Korean to Japanese", "ko", "ja", gl, QStringLiteral("좋네"), _emo(out)},
+    };
+    QSet<QString> distinct;
+    for (const auto &c : cases) {
+        FakeModel m;
+        m.answer = [&](const QString &) { return out; };
+        EXPECT_EQ(runMany(m, {c.input}, c.source, c.target, c.glossary), QStringList{c.want}) << c.name;
+        distinct << c.want;
+    }
+    EXPECT_EQ(distinct.size(), std::size(cases)) << "each rule leaves its own mark";
 }
 
 TEST(Pipeline, LineRepairWithGlossary)

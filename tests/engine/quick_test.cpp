@@ -10,15 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Case {
-    const char *name;
-    QString in;
-    std::optional<QString> out;
-};
-
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
-
-std::string caseName(const testing::TestParamInfo<Case> &info) { return info.param.name; }
+using Case = tablestest::TextCase<std::optional<QString>>;
+using tablestest::caseName;
 
 const PlamoGlossary &glossary()
 {
@@ -138,15 +131,12 @@ const Case kSr[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, SrLatin, testing::ValuesIn(kSr), caseName);
 
-struct GreetCase {
-    const char *name;
+struct GreetCase : tablestest::Named {
     QString source;
     QString output;
     QTime at;
     QString want;
 };
-
-void PrintTo(const GreetCase &c, std::ostream *os) { *os << c.name; }
 
 class Greeting : public testing::TestWithParam<GreetCase> {};
 
@@ -169,8 +159,7 @@ const GreetCase kGreet[] = {
     {"OnlyAtTheStart", u"안녕"_s, u"あ、こんにちは"_s, QTime(8, 0), u"あ、こんにちは"_s},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Greeting, testing::ValuesIn(kGreet),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Greeting, testing::ValuesIn(kGreet), caseName);
 
 TEST(QuickOddText, NoCrash)
 {

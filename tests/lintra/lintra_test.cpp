@@ -1,12 +1,12 @@
 // Lintra through its C interface, opened with dlopen from the bundle path, on designed models
 // whose greedy output is known token by token, and on random models checked against a
 // reference greedy loop built on llama.cpp's own sampler.
+#include "tests/support/lintra_binding.h"
 #include "tools/tinymodel/tinymodel.h"
 
 #include <gtest/gtest.h>
 #include <llama.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,35 +29,8 @@ namespace {
 
 // ---- the library, looked up by name as the app does ----
 
-struct Lintra {
-    int32_t (*load)(const char *, int32_t, int32_t);
-    char *(*generate)(const char *, int32_t);
-    char *(*batch)(const char *const *, const int32_t *, int32_t);
-    void (*free)(char *);
-    void (*unload)();
-};
-
-template <typename F>
-F symbol(void *handle, const char *name) {
-    void *p = dlsym(handle, name);
-    if (p == nullptr) {
-        std::fprintf(stderr, "missing symbol %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(p);
-}
-
-const Lintra &lib() {
-    static const Lintra l = [] {
-        void *h = dlopen(LINTRA_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) {
-            std::fprintf(stderr, "cannot open %s: %s\n", LINTRA_PATH, dlerror());
-            std::abort();
-        }
-        return Lintra{symbol<decltype(Lintra::load)>(h, "lnt_load"), symbol<decltype(Lintra::generate)>(h, "lnt_generate"),
-                      symbol<decltype(Lintra::batch)>(h, "lnt_generate_batch"), symbol<decltype(Lintra::free)>(h, "lnt_free"),
-                      symbol<decltype(Lintra::unload)>(h, "lnt_unload")};
-    }();
+const tktest::LintraBinding &lib() {
+    static const tktest::LintraBinding l = tktest::LintraBinding::open(LINTRA_PATH);
     return l;
 }
 
@@ -134,35 +107,23 @@ public:
     // Random models, written on first use: a small F32 one with sliding-window attention, and
     // a Q4_K_M one quantized by llama.cpp.
     const std::string &randomF32() {
-        if (_randomF32.empty()) {
-            tiny::RandomSpec s;
-            s.nEmbd = 64;
-            s.nHead = 4;
-            s.nHeadKv = 2;
-            s.nFf = 128;
-            s.nVocab = 600;
-            s.nLayer = 2;
-            s.slidingWindow = 128;
-            s.seed = 11;
-            tiny::writeRandom(dir + "/random-f32.gguf", s);
-            _randomF32 = dir + "/random-f32.gguf";
-        }
-        return _randomF32;
+        tiny::RandomSpec s;
+        s.nEmbd = 64;
+        s.nHead = 4;
+        s.nHeadKv = 2;
+        s.nFf = 128;
+        s.nVocab = 600;
+        s.seed = 11;
+        return written(_randomF32, "random-f32.gguf", s);
     }
     const std::string &randomQ4() {
-        if (_randomQ4.empty()) {
-            tiny::RandomSpec s;
-            s.nEmbd = 256;
-            s.nFf = 512;
-            s.nVocab = 1024;
-            s.nLayer = 2;
-            s.slidingWindow = 128;
-            s.seed = 5;
-            s.q4km = true;
-            tiny::writeRandom(dir + "/random-q4.gguf", s);
-            _randomQ4 = dir + "/random-q4.gguf";
-        }
-        return _randomQ4;
+        tiny::RandomSpec s;
+        s.nEmbd = 256;
+        s.nFf = 512;
+        s.nVocab = 1024;
+        s.seed = 5;
+        s.q4km = true;
+        return written(_randomQ4, "random-q4.gguf", s);
     }
 
     std::string dir, main, other;
@@ -170,6 +131,17 @@ public:
     llama_model *vocabModel = nullptr;
 
 private:
+    // Both random models have two layers and a sliding window of 128.
+    const std::string &written(std::string &path, const char *name, tiny::RandomSpec spec) {
+        if (path.empty()) {
+            spec.nLayer = 2;
+            spec.slidingWindow = 128;
+            tiny::writeRandom(dir + "/" + name, spec);
+            path = dir + "/" + name;
+        }
+        return path;
+    }
+
     std::string _randomF32, _randomQ4;
 };
 

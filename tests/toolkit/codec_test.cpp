@@ -54,8 +54,9 @@ TEST(StandardCodec, EveryTypeRoundTripsWithItsType)
     const QVariant nan = roundTrip(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(nan.typeId(), QMetaType::Double);
     EXPECT_TRUE(std::isnan(nan.toDouble()));
-    // Texts lists arrive as lists of texts; 32-bit unsigned values that do not fit become 64-bit.
+    // Text lists arrive as lists, hashes as maps; 32-bit unsigned values that do not fit become 64-bit.
     EXPECT_EQ(roundTrip(QStringList{u"a"_s, u"b"_s}), (QVariantList{u"a"_s, u"b"_s}));
+    EXPECT_EQ(roundTrip(QVariantHash{{u"k"_s, QVariantList{1}}}), QVariant(QVariantMap{{u"k"_s, QVariantList{1}}}));
     EXPECT_EQ(roundTrip(4'000'000'000u), QVariant(qlonglong(4'000'000'000)));
     EXPECT_THROW(StandardCodec::encode(QVariant::fromValue(QPoint(1, 2))), tk::CodecError);
 }

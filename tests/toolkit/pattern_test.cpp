@@ -88,6 +88,18 @@ const Case kMeaning[] = {
     {"LazyQuantifier", u"^(.+?)([?!]+)$", "", u"why?!", u"0:why?!"},
     {"EmptyMatchesAdvanceByCodePoint", u"", "", u"😀a", u"0: 2: 3:"},
     {"BackspaceInClass", u"[\\b]", "", u"a\bb", u"1:\b"},
+    {"SpaceControlsAndOgham", u"\\s", "", u"\v\f\u1680\u0085", u"0:\v 1:\f 2:\u1680"},
+    {"SpaceGeneralPunctuation", u"\\s+", "", u"a\u2000\u200A\u202F\u205Fb\u200B", u"1:\u2000\u200A\u202F\u205F"},
+    {"SpaceInClass", u"[\\s,]+", "", u"a,\u3000\uFEFF\u00A0b", u"1:,\u3000\uFEFF\u00A0"},
+    {"NonDigitInClass", u"[\\D]+", "", u"1한😀２3", u"1:한😀２"},
+    {"NonWordInClass", u"[\\W]+", "", u"a_é😀Z", u"2:é😀"},
+    {"DigitInClassNotFullWidth", u"[\\d]+", "", u"１2", u"1:2"},
+    {"DotMatchesNextLine", u".", "", u"\u0085", u"0:\u0085"},
+    {"CaretMultiLineNotAtNextLine", u"^b", "m", u"a\u0085b", u""},
+    {"DollarMultiLineAtVeryEnd", u"b$", "m", u"a\r\nb", u"3:b"},
+    {"DollarMultiLineBeforeCr", u"a$", "m", u"a\r\nb", u"0:a"},
+    {"DollarNotBeforeFinalCrLf", u"a$", "", u"a\r\n", u""},
+    {"CodePointEscapeRangeInClass", u"[\\u{41}-\\u{43}]+", "", u"ABCD", u"0:ABC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PatternMeaning, ::testing::ValuesIn(kMeaning),

@@ -85,6 +85,9 @@ TEST_F(AssetsTest, LoadsUtf8KeepingTheBom)
     const QString text = tk::Assets::loadString(u"assets/plamo/a.tsv"_s);
     EXPECT_EQ(text, u"\uFEFF가\tx\uFFFDy\n"_s);
     EXPECT_EQ(tktest::await(tk::Assets::load(u"assets/plamo/a.tsv"_s)), text);
+    // A sequence cut off by the end of the file is not dropped silently.
+    write(u"assets/plamo/cut.tsv"_s, "ab\xEA\xB0");
+    EXPECT_TRUE(tk::Assets::loadString(u"assets/plamo/cut.tsv"_s).startsWith(u"ab\uFFFD"_s));
 }
 
 TEST_F(AssetsTest, MissingAndEscapingKeysFail)

@@ -144,8 +144,8 @@ void setVocab(gguf_context *g, const Vocab &v) {
     gguf_set_val_bool(g, "tokenizer.ggml.add_eos_token", false);
 }
 
-// The layer tensors of the architecture; `mixScale` scales the attention and feed-forward
-// weights and `postNorm` is the value of the two post-norm weights (0 silences both blocks).
+// The layer tensors of the architecture; `postNorm` is the value of the two post-norm weights
+// (0 silences both blocks).
 void addLayers(std::vector<Tensor> &out, const Shape &s, Rng &rng, float postNorm) {
     const int64_t headDim = s.nEmbd / s.nHead;
     const int64_t qkv = (s.nHead + 2 * s.nHeadKv) * headDim;
