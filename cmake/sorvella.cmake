@@ -10,7 +10,8 @@ function(sorvella_target name)
 endfunction()
 
 # sorvella_test(<name> LABELS <labels...> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable registered with CTest; each test case becomes a CTest test.
+# One GoogleTest executable registered with CTest; each test case becomes a CTest test. A case
+# that hangs is stopped after two minutes, so one fault cannot stall the whole run.
 function(sorvella_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -19,7 +20,7 @@ function(sorvella_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${T_PROPERTIES})
 endfunction()
 
 # sorvella_bench(<name> SOURCES <files...> LIBS <targets...> DEPENDS <targets...> DEFINES <defs...>)

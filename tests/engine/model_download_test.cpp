@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/await.h"
 #include "tests/support/qtprint.h"
 
 #include <map>
@@ -377,7 +378,7 @@ TEST_F(ModelDownload, AModelFolderThatCannotBeMadeFailsTheFutureAndKeepsTheState
     ModelFaultServer server(blob);
     make(server.url());
     const auto before = states;
-    EXPECT_THROW(QCoro::waitFor(model->download()), PlamoDownloadError);
+    EXPECT_THROW(tktest::await(model->download()), PlamoDownloadError);
     EXPECT_EQ(states, before);
     EXPECT_TRUE(server.ranges().isEmpty());
     EXPECT_TRUE(gPlamoLines.isEmpty());
