@@ -652,6 +652,10 @@ private:
 // surrogate (PCRE2 refuses invalid UTF-16), so such code units are replaced by U+FFFD in a copy
 // of the same length: offsets stay valid, and the parts between matches are taken from the
 // caller's own text. NUL characters need nothing: the subject is passed with its length.
+// Valgrind reports 16-byte reads past the end of such a copy (any tightly allocated text gets
+// them): PCRE2's JIT vector search loads 16 bytes that may run past the subject, never past the
+// aligned 16-byte block holding its last unit (so never into another page), and ignores the
+// extra bytes. With QT_ENABLE_REGEXP_JIT=0 the reports go away.
 QString matchable(const QString &text)
 {
     const qsizetype n = text.size();

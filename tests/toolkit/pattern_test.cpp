@@ -58,6 +58,7 @@ const Case kMeaning[] = {
     {"DigitNotFullWidth", u"\\d+", "", u"１２3", u"2:3"},
     {"WordIsAscii", u"\\w+", "", u"aé한_1", u"0:a 3:_1"},
     {"BoundaryNextToHangul", u"\\bcat\\b", "", u"한cat한", u"1:cat"},
+    {"BoundaryNextToLatin1", u"\\bx\\b", "i", u"éxé ÀX", u"1:x 5:X"},
     {"NoBoundaryInsideAscii", u"\\Bb", "", u"ab 한b", u"1:b"},
     {"CodePointEscape", u"\\u{1F600}", "", u"x😀", u"1:😀"},
     {"SurrogatePairEscape", u"\\uD83D\\uDE00", "", u"x😀", u"1:😀"},
