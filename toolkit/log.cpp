@@ -1,3 +1,3 @@
 #include "toolkit/log.h"
 
-Q_LOGGING_CATEGORY(lcToolkit, "sorvella.toolkit")
+Q_LOGGING_CATEGORY(lcToolkit, "sorv.toolkit")
