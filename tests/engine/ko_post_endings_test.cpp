@@ -61,6 +61,8 @@ TEST(KoPolite, EndingsBecomeCasual)
         {u"합니다만", u"합니다만"},
         {u"안 가세요", u"안 가세요"},
         {u"아마요.", u"아마요."},
+        // A letter that is no syllable has no final ㅂ to drop.
+        {u"menu니다.", u"menu니다."},
     });
 }
 
