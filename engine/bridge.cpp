@@ -33,10 +33,13 @@ QString cacheKey(const QString &target, const QString &text)
     return target + QChar(0) + text;
 }
 
-void boundCache()
+// Whether it emptied the cache.
+bool boundCache()
 {
-    if (_translateCache().size() > kCacheBound)
-        _translateCache().clear();
+    if (_translateCache().size() <= kCacheBound)
+        return false;
+    _translateCache().clear();
+    return true;
 }
 
 QString channelText(const QVariant &v, const char *what)
@@ -166,24 +169,37 @@ QCoro::Task<QStringList> translateManyTo(QStringList texts, QString target, std:
     keys.reserve(texts.size());
     for (const QString &t : texts)
         keys << cacheKey(target, t);
+    // What the look-up found is kept: when this call's own store empties the cache, a text
+    // found translated must not come back untranslated.
+    QList<std::optional<QString>> found(texts.size());
     QList<qsizetype> missing;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        if (!_translateCache().contains(keys.at(i)))
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto hit = _translateCache().constFind(keys.at(i));
+        if (hit != _translateCache().constEnd())
+            found[i] = *hit;
+        else
             missing << i;
+    }
+    bool emptied = false;
     if (!missing.isEmpty()) {
         QStringList todo;
         todo.reserve(missing.size());
         for (qsizetype i : missing)
             todo << texts.at(i);
         const QStringList out = co_await PlamoEngine::translateMany(todo, from, target, true);
-        boundCache();
+        emptied = boundCache();
         for (qsizetype k = 0; k < missing.size() && k < out.size(); ++k)
             _translateCache().insert(keys.at(missing.at(k)), out.at(k));
     }
     QStringList result;
     result.reserve(texts.size());
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        result << _translateCache().value(keys.at(i), texts.at(i));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const auto now = _translateCache().constFind(keys.at(i));
+        if (now != _translateCache().constEnd())
+            result << *now;
+        else
+            result << (emptied ? found.at(i).value_or(texts.at(i)) : texts.at(i));
+    }
     co_return result;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/plamo.h"
 
+#include "engine/plamo_model.h"
 #include "toolkit/worker.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,6 @@ namespace sorv {
 
 namespace {
 
-const QString kFile = QStringLiteral("plamo-3-translate-2b-Q4_K_M.gguf");
 constexpr qint64 kIdleMs = 180'000;
 constexpr int kSlice = 8;
 
@@ -157,7 +157,7 @@ void PlamoEngine::setLibraryPath(const QString &path)
 
 QString PlamoEngine::_modelFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/plamo/") + kFile;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/plamo/") + _kFile;
 }
 
 template <typename T>
@@ -175,6 +175,8 @@ template QCoro::Task<QStringList> PlamoEngine::_queue<QStringList>(std::function
 template <typename T>
 QCoro::Task<T> PlamoEngine::_reachModel(std::function<QCoro::Task<T>()> work)
 {
+    // `work` may be a coroutine lambda with captures: they live in this frame, which awaits
+    // the work to its end.
     _idle.cancel();
     std::exception_ptr failure;
     std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;

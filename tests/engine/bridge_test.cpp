@@ -157,6 +157,12 @@ TEST_F(Bridge, CacheHitsAndBound)
     fill(2001);
     tktest::await(translateManyTo({QStringLiteral("셋"), QStringLiteral("넷")}, "ja"));
     EXPECT_EQ(_translateCache().size(), 2);
+    // A text found in the cache keeps its translation when the same call's store empties it.
+    fill(2000);
+    _translateCache().insert(QString("ja") + QChar(0) + kKo, "cached");
+    const QStringList mixed = tktest::await(translateManyTo({kKo, QStringLiteral("다섯")}, "ja"));
+    EXPECT_EQ(mixed, (QStringList{"cached", QStringLiteral("<ja:다섯>")}));
+    EXPECT_EQ(_translateCache().size(), 1);
 }
 
 TEST_F(Bridge, TranslateManyTo)
@@ -216,18 +222,26 @@ TEST_F(Bridge, StoppedWhileAJobRuns)
     struct Case {
         const char *name;
         bool keepAfter;
+        bool jobFails;
     } cases[] = {
-        {"unloaded 180 s after the job", false},
-        {"kept after the job", true},
+        {"unloaded 180 s after the job", false, false},
+        {"unloaded 180 s after a failed job", false, true},
+        {"kept after the job", true, false},
     };
     auto drain = [] { tktest::await(PlamoEngine::_queue<void>([]() -> QCoro::Task<> { co_return; })); };
     for (const auto &c : cases) {
         PlamoEngine::_loaded = true;
         PlamoEngine::_gl.insert("ko", tk::SharedFuture<GlossaryPtr>(glossaryAfter(1000)));
+        failModel = c.jobFails;
         auto job = PlamoEngine::translate(kKo, "ko", "ja");
         PlamoEngine::keepLoaded(false);
         clock.advance(1000);
-        tktest::await(std::move(job));
+        try {
+            tktest::await(std::move(job));
+            EXPECT_FALSE(c.jobFails) << c.name;
+        } catch (const PlamoUnavailable &) {
+            EXPECT_TRUE(c.jobFails) << c.name;
+        }
         if (c.keepAfter)
             PlamoEngine::keepLoaded(true);
         clock.advance(179'999);
@@ -270,6 +284,19 @@ TEST_F(Bridge, TablesEachPairLoads)
         EXPECT_EQ(PlamoEngine::_normTried, c.norm) << name;
         EXPECT_EQ(PlamoEngine::_hintKoTried, c.hintsKo) << name;
     }
+}
+
+TEST_F(Bridge, NamesChangedWhileABatchWaits)
+{
+    // Entries found before the names changed are not served: those texts answer themselves.
+    const QString key = QString("ja") + QChar(0) + kKo;
+    _translateCache().insert(key, "cached");
+    PlamoEngine::_gl.insert("ko", tk::SharedFuture<GlossaryPtr>(glossaryAfter(1000)));
+    auto batch = translateManyTo({kKo, QStringLiteral("다섯")}, "ja");
+    setTranslateNames({});
+    clock.advance(1000);
+    EXPECT_EQ(tktest::await(std::move(batch)), (QStringList{kKo, QStringLiteral("<ja:다섯>")}));
+    PlamoEngine::_gl.remove("ko");
 }
 
 TEST(EngineText, LibraryTextsAreDecodedLeniently)
