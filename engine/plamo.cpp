@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <dlfcn.h>
 
@@ -155,9 +154,14 @@ void PlamoEngine::setLibraryPath(const QString &path)
     gLibOverride = path;
 }
 
+// The same file the download writes; without a support folder there is simply no model.
 QString PlamoEngine::_modelFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/plamo/") + _kFile;
+    try {
+        return plamoModelFile(plamoModelConfig().supportDir);
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 template <typename T>
