@@ -1,4 +1,5 @@
-// One QCoreApplication for every test: coroutines, workers and timers need an event loop.
+// A test main with one QCoreApplication: coroutines, workers, timers and sockets need an
+// event loop.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>

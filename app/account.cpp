@@ -1,0 +1,164 @@
+#include "app/account.h"
+
+#include "app/desktop.h"
+#include "toolkit/scheduler.h"
+
+#include <QJsonDocument>
+#include <QVariantMap>
+
+namespace sorv {
+
+namespace {
+
+const QString kSession = QString::fromUtf8("session");
+const QString kUser = QString::fromUtf8("accountUser");
+const QString kChecked = QString::fromUtf8("accountChecked");
+
+// Tells the server that a session ends, without anyone waiting: its answer and any failure do
+// not matter to the user.
+QCoro::Task<> forgetOnServer(AccountApi *api, QString session)
+{
+    try {
+        co_await api->logout(std::move(session));
+    } catch (...) {
+    }
+}
+
+// Argument maps are built outside the coroutines: GCC 12 miscompiles brace-initialised
+// temporaries inside a co_await expression.
+QCoro::Task<QVariant> keychainGet(const QString &key)
+{
+    return desktopChannel().invokeMethod(QStringLiteral("keychainGet"), QVariantMap{{QStringLiteral("key"), key}});
+}
+
+QCoro::Task<QVariant> keychainSet(const QString &key, const std::optional<QString> &value)
+{
+    return desktopChannel().invokeMethod(
+        QStringLiteral("keychainSet"),
+        QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("value"), value ? QVariant(*value) : QVariant()}});
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> secureGet(QString key)
+{
+    const QVariant value = co_await keychainGet(key);
+    if (!value.isValid() || value.isNull())
+        co_return std::nullopt;
+    if (value.typeId() != QMetaType::QString)
+        throw TypeError("keychainGet: the reply is not a text");
+    co_return value.toString();
+}
+
+QCoro::Task<> secureSet(QString key, std::optional<QString> value)
+{
+    co_await keychainSet(key, value);
+}
+
+QCoro::Task<std::optional<User>> recheck(AccountApi &api, QString session)
+{
+    try {
+        co_return co_await api.me(std::move(session));
+    } catch (const ApiError &e) {
+        if (e.status != 401)
+            throw;
+    }
+    co_return std::nullopt;
+}
+
+AccountNotifier::AccountNotifier(AccountApi &api) : tk::Notifier<std::optional<User>>(std::nullopt), _api(&api) {}
+
+std::optional<User> AccountNotifier::build()
+{
+    _loadJob = tk::SharedFuture<void>(_load());
+    return std::nullopt;
+}
+
+QCoro::Task<> AccountNotifier::setUser(User user)
+{
+    const QByteArray json = QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact);
+    setState(std::move(user));
+    co_await secureSet(kUser, QString::fromUtf8(json));
+    co_await secureSet(kChecked, QString::number(tk::scheduler().nowMs()));
+}
+
+QCoro::Task<> AccountNotifier::_clear()
+{
+    _session.reset();
+    setState(std::nullopt);
+    co_await secureSet(kSession, std::nullopt);
+    co_await secureSet(kUser, std::nullopt);
+    co_await secureSet(kChecked, std::nullopt);
+}
+
+QCoro::Task<> AccountNotifier::_signedIn(SignedIn answer)
+{
+    if (_session && *_session != answer.session)
+        _signOutJob = tk::SharedFuture<void>(forgetOnServer(_api, *_session));
+    _session = answer.session;
+    co_await secureSet(kSession, answer.session);
+    co_await setUser(std::move(answer.user));
+}
+
+QCoro::Task<> AccountNotifier::logout()
+{
+    if (_session)
+        _signOutJob = tk::SharedFuture<void>(forgetOnServer(_api, *_session));
+    co_await _clear();
+}
+
+QCoro::Task<> AccountNotifier::deleteAccount()
+{
+    if (_session)
+        co_await _api->deleteAccount(*_session);
+    co_await _clear();
+}
+
+QCoro::Task<> AccountNotifier::_load()
+{
+    std::optional<QString> token;
+    try {
+        token = co_await secureGet(kSession);
+    } catch (...) {
+        co_return;
+    }
+    if (!token)
+        co_return;
+    _session = token;
+
+    try {
+        if (const std::optional<QString> stored = co_await secureGet(kUser)) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+            if (error.error == QJsonParseError::NoError && doc.isObject())
+                setState(User::fromJson(doc.object()));
+        }
+    } catch (...) {
+        // An unreadable stored user leaves the account signed out until the recheck repairs it.
+    }
+
+    _recheckJob = tk::SharedFuture<void>(_recheck(*token));
+}
+
+QCoro::Task<> AccountNotifier::_recheck(QString token)
+{
+    // Any failure keeps the restored account as it is, so that it keeps working offline.
+    try {
+        const std::optional<User> user = co_await recheck(*_api, token);
+        if (_session != token)
+            co_return; // signed in or out meanwhile: that wins
+        if (user)
+            co_await setUser(*user);
+        else
+            co_await _clear();
+    } catch (...) {
+    }
+}
+
+const tk::Provider<AccountNotifier> accountProvider{[](tk::Container &) {
+    auto notifier = std::make_unique<AccountNotifier>();
+    notifier->setState(notifier->build());
+    return notifier;
+}};
+
+} // namespace sorv

@@ -1,0 +1,261 @@
+#include "app/texts.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace sorv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Getter = QString (_T::*)() const;
+
+struct Key {
+    const char *name;
+    Getter get;
+};
+
+// Every key without arguments.
+const Key kKeys[] = {
+    {"cancel", &_T::cancel},
+    {"title", &_T::title},
+    {"licenses", &_T::licenses},
+    {"me", &_T::me},
+    {"swap", &_T::swap},
+    {"them", &_T::them},
+    {"modelReady", &_T::modelReady},
+    {"modelMissing", &_T::modelMissing},
+    {"axMissing", &_T::axMissing},
+    {"typeTitle", &_T::typeTitle},
+    {"translate", &_T::translate},
+    {"weakNote", &_T::weakNote},
+    {"copy", &_T::copy},
+    {"copied", &_T::copied},
+    {"listen", &_T::listen},
+    {"noVoice", &_T::noVoice},
+    {"translateFailed", &_T::translateFailed},
+    {"keysChange", &_T::keysChange},
+    {"keysPress", &_T::keysPress},
+    {"keysRule", &_T::keysRule},
+    {"keysReset", &_T::keysReset},
+    {"axTitle", &_T::axTitle},
+    {"axNeed", &_T::axNeed},
+    {"axAllow", &_T::axAllow},
+    {"needModelTitle", &_T::needModelTitle},
+    {"failedTitle", &_T::failedTitle},
+    {"failed", &_T::failed},
+    {"resume", &_T::resume},
+    {"downloadingBody", &_T::downloadingBody},
+    {"verifying", &_T::verifying},
+    {"namesTitle", &_T::namesTitle},
+    {"namesAdd", &_T::namesAdd},
+    {"namesBody", &_T::namesBody},
+    {"namesName", &_T::namesName},
+    {"namesOther", &_T::namesOther},
+    {"namesOtherHelp", &_T::namesOtherHelp},
+    {"namesSave", &_T::namesSave},
+    {"namesNeedOther", &_T::namesNeedOther},
+    {"doneTitle", &_T::doneTitle},
+    {"doneAx", &_T::doneAx},
+    {"start", &_T::start},
+    {"signInTitle", &_T::signInTitle},
+    {"signInGoogle", &_T::signInGoogle},
+    {"signInApple", &_T::signInApple},
+    {"logout", &_T::logout},
+    {"deleteAccount", &_T::deleteAccount},
+    {"delete", &_T::delete_},
+    {"deleteBody", &_T::deleteBody},
+    {"accountFailed", &_T::accountFailed},
+};
+
+bool hasHangul(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
+            return true;
+    return false;
+}
+
+bool hasKanaOrKanji(const QString &s)
+{
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF))
+            return true;
+    }
+    return false;
+}
+
+bool hasLatin(const QString &s)
+{
+    for (QChar c : s)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Each key's three texts exist, differ, are one paragraph, and sit in the right language column
+// (a shifted or swapped column shows up as Korean without hangul, English with kana, ...).
+TEST(Texts, EveryKeyHasItsThreeLanguages)
+{
+    const _T ko("ko"), ja("ja"), en("en");
+    for (const Key &k : kKeys) {
+        SCOPED_TRACE(k.name);
+        const QString k_ = (ko.*k.get)(), j = (ja.*k.get)(), e = (en.*k.get)();
+        EXPECT_FALSE(k_.isEmpty() || j.isEmpty() || e.isEmpty());
+        EXPECT_EQ(QSet<QString>({k_, j, e}).size(), 3) << "two languages share a text";
+        for (const QString &t : {k_, j, e}) {
+            EXPECT_FALSE(t.contains(u'\n') || t.contains(u'\r')) << "not one paragraph";
+            EXPECT_EQ(t.trimmed(), t) << "stray white space";
+        }
+        EXPECT_TRUE(hasHangul(k_)) << k_.toStdString();
+        EXPECT_TRUE(hasKanaOrKanji(j) && !hasHangul(j)) << j.toStdString();
+        EXPECT_TRUE(hasLatin(e) && !hasKanaOrKanji(e)) << e.toStdString();
+    }
+}
+
+// Only the exact codes "ko" and "ja" select Korean and Japanese; everything else is English.
+class TextsOtherCode : public testing::TestWithParam<const char *> {};
+
+TEST_P(TextsOtherCode, GivesEnglish)
+{
+    const _T t(QString::fromUtf8(GetParam())), en("en");
+    for (const Key &k : kKeys)
+        EXPECT_EQ((t.*k.get)(), (en.*k.get)()) << k.name;
+    EXPECT_EQ(t.downloading(7), en.downloading(7));
+    EXPECT_EQ(t.signedIn("x"), en.signedIn("x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, TextsOtherCode,
+                         testing::Values("fr", "KO", "JA", "ko-KR", "ja_JP", " ko", "", "zh-hant"),
+                         [](const auto &info) {
+                             QString n = QString::fromUtf8(info.param);
+                             n.replace(u'-', u'_').replace(u' ', u'_');
+                             return n.isEmpty() ? std::string("empty") : n.toStdString();
+                         });
+
+// Texts whose exact characters are easy to get wrong: typographic apostrophes, full-width
+// punctuation, corner brackets, the ellipsis, the dash, and the product's name per language.
+TEST(Texts, ExactTexts)
+{
+    const _T ko("ko"), ja("ja"), en("en");
+    const struct {
+        QString got, want;
+    } cases[] = {
+        {ko.title(), u"소르벨"_s},
+        {ja.title(), u"ソルベラ"_s},
+        {en.title(), u"Sorvella"_s},
+        {ko.cancel(), u"그만"_s},
+        {en.keysRule(), u"Hold ⌘, ⌃ or ⌥ with a key, like ⌘J or ⌃J. Everyday keys such as ⌘C and ⌘V can’t be used. "
+                        u"Press Esc to cancel."_s},
+        {ja.keysRule(), u"⌘J や ⌃J のように ⌘・⌃・⌥ のどれかと一緒に押してください。⌘C・⌘V などは使えません。"
+                        u"Escでキャンセルします。"_s},
+        {ko.axNeed(), u"단축키로 다른 앱의 글을 바꾸려면 「손쉬운 사용」 허용이 필요해요. 설정에서 「소르벨」을 켠 뒤 "
+                      u"이 창으로 돌아오세요."_s},
+        {ja.axTitle(), u"あと一歩：アクセシビリティの許可"_s},
+        {en.verifying(), u"Almost there. Checking the download…"_s},
+        {ja.namesName(), u"名前（ひらがな・カタカナで 例: ももか）"_s},
+        {en.namesBody(), u"Nicknames can get translated as words. Add them here in Korean or kana and the app fills in "
+                         u"the other spelling. (Korean ⇄ Japanese only)"_s},
+        {ko.namesNeedOther(), u"한자 이름은 소리를 알 수 없어요 — 아래 칸에 다른 말 표기도 적어 주세요."_s},
+        {ja.doneTitle(), u"使えるようになりました！"_s},
+        {en.doneTitle(), u"You’re all set!"_s},
+        {en.translateFailed(), u"Couldn't translate. Please try again in a moment."_s},
+        {ko.weakNote(), u"⚠ 이 언어는 번역이 부정확할 수 있어요."_s},
+        {en.logout(), u"Sign out"_s},
+        {ja.signInApple(), u"Appleでサインイン"_s},
+        {ko.delete_(), u"삭제"_s},
+        {en.deleteBody(), u"This deletes your account and sign-in records. It can’t be undone."_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+// Language names come from the language table in the UI language; unknown codes name Korean.
+TEST(Texts, LanguageNames)
+{
+    const struct {
+        const char *ui, *code;
+        QString want;
+    } cases[] = {
+        {"en", "de", u"German"_s},
+        {"ko", "ja", u"일본어"_s},
+        {"ja", "en", u"英語"_s},
+        {"ja", "zh-hant", u"中国語(繁体字)"_s},
+        {"fr", "zh-hans", u"Chinese (Simplified)"_s},
+        {"en", "xx", u"Korean"_s},
+        {"ja", "", u"韓国語"_s},
+        {"ko", "KO", u"한국어"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(_T(c.ui).langName(c.code), c.want) << c.ui << " " << c.code;
+
+    EXPECT_EQ(_T("de").mine(), u"German"_s);
+    EXPECT_EQ(_T("ko").mine(), u"한국어"_s);
+    EXPECT_EQ(_T("ja").mine(), u"日本語"_s);
+    EXPECT_EQ(_T("xx").mine(), u"Korean"_s);
+}
+
+// Texts with values inserted, assembled in the right order with the values left untouched.
+TEST(Texts, Formatters)
+{
+    using Fn = std::function<QString(const _T &)>;
+    const struct {
+        const char *what, *ui;
+        Fn fn;
+        QString want;
+    } cases[] = {
+        {"typeHint de", "de", [](const _T &t) { return t.typeHint("ja"); }, u"Type in German to get Japanese"_s},
+        {"typeHint ko", "ko", [](const _T &t) { return t.typeHint("ja"); }, u"한국어로 쓰면 일본어로 번역해요"_s},
+        {"typeHint ja", "ja", [](const _T &t) { return t.typeHint("fr"); }, u"日本語で書くとフランス語に翻訳します"_s},
+        {"typeHint unknown partner", "en", [](const _T &t) { return t.typeHint("xx"); },
+         u"Type in English to get Korean"_s},
+        {"jBody ko", "ko", [](const _T &t) { return t.jBody("ja"); },
+         u"한국어로 쓰면 일본어로, 다른 말은 한국어로 바뀌어요. 쓰다가 1.5초 멈추면 「번역하기」 단추도 떠요. "
+         u"보내기 전에 확인하고, ⌘Z 를 누르면 원문으로 돌아가요."_s},
+        {"jBody ja", "ja", [](const _T &t) { return t.jBody("ko"); },
+         u"日本語で書くと韓国語に、ほかの言語は日本語に変わります。書く手を1.5秒止めると「翻訳する」ボタンも出ます。"
+         u"送る前に確認してください。⌘Zで元に戻ります。"_s},
+        {"jBody en", "en", [](const _T &t) { return t.jBody("ko"); },
+         u"Text in English becomes Korean; anything else becomes English. Pause typing for 1.5 seconds to get a "
+         u"Translate button. Check before sending. ⌘Z brings back the original."_s},
+        {"doneMac ko", "ko", [](const _T &t) { return t.doneMac("⌘J", "⌃⌥K"); },
+         u"쓴 글은 ⌘J 로 바로 바꾸고, 받은 글은 마우스를 올리거나 골라서 ⌃⌥K 를 누르면 번역돼요."_s},
+        {"doneMac ja", "ja", [](const _T &t) { return t.doneMac("⌘J", "⌃⌥K"); },
+         u"書いた文は ⌘J でその場で置き換え、受け取った文はマウスを乗せるか、選んで ⌃⌥K を押すと翻訳されます。"_s},
+        {"doneMac en", "en", [](const _T &t) { return t.doneMac("⌘J", "⌃⌥K"); },
+         u"Press ⌘J to translate what you typed. Hover over a message, or select it and press ⌃⌥K, to see what it "
+         u"says."_s},
+        {"signedIn ko", "ko", [](const _T &t) { return t.signedIn("a@b.kr"); }, u"a@b.kr 계정으로 로그인했어요"_s},
+        {"signedIn ja", "ja", [](const _T &t) { return t.signedIn("a@b.jp"); }, u"a@b.jpでログイン中"_s},
+        {"signedIn keeps placeholders", "en", [](const _T &t) { return t.signedIn("%1 %2 50%"); },
+         u"Signed in as %1 %2 50%"_s},
+        {"getModel ko", "ko", [](const _T &t) { return t.getModel("1.8GB"); }, u"번역 모델 받기 (1.8GB)"_s},
+        {"getModel ja", "ja", [](const _T &t) { return t.getModel("1.8GB"); },
+         u"翻訳モデルをダウンロード（1.8GB）"_s},
+        {"getModel en", "en", [](const _T &t) { return t.getModel("1.8GB"); }, u"Download the model (1.8GB)"_s},
+        {"needModel ko", "ko", [](const _T &t) { return t.needModel("1.8GB"); },
+         u"번역은 인터넷 없이 이 기기 안에서 돌아가요. 그래서 처음 한 번 번역 모델(1.8GB)을 받아야 해요. "
+         u"다 받기 전에는 번역과 단축키를 쓸 수 없어요. Wi-Fi 를 권해요."_s},
+        {"needModel ja", "ja", [](const _T &t) { return t.needModel("1.8GB"); },
+         u"翻訳はインターネットなしでこの端末の中で動きます。そのため、最初に一度だけ翻訳モデル（1.8GB）の"
+         u"ダウンロードが必要です。終わるまでは翻訳もショートカットも使えません。Wi-Fi推奨。"_s},
+        {"needModel en", "en", [](const _T &t) { return t.needModel("1.8GB"); },
+         u"Translation runs on this device, with no internet. So you need to download the translation model (1.8GB) "
+         u"once. Translation and shortcuts work only after it finishes. Wi-Fi recommended."_s},
+        {"downloading 0", "en", [](const _T &t) { return t.downloading(0); },
+         u"Downloading the translation model 0%"_s},
+        {"downloading 100", "ko", [](const _T &t) { return t.downloading(100); }, u"번역 모델 받는 중 100%"_s},
+        {"downloading 42", "ja", [](const _T &t) { return t.downloading(42); },
+         u"翻訳モデルをダウンロード中 42%"_s},
+        {"downloading no grouping", "en", [](const _T &t) { return t.downloading(1234567); },
+         u"Downloading the translation model 1234567%"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.fn(_T(c.ui)), c.want) << c.what;
+}
