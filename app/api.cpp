@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
@@ -23,7 +24,7 @@ namespace sorv {
 namespace {
 
 // The text form of a JSON value, as the server's "error" code: a text as it is, a whole number
-// without a fraction, anything else as its JSON.
+// without a fraction, a fraction in its shortest form, anything else as its JSON.
 QString textOf(const QJsonValue &v)
 {
     switch (v.type()) {
@@ -35,7 +36,7 @@ QString textOf(const QJsonValue &v)
         const double d = v.toDouble();
         if (std::trunc(d) == d && std::abs(d) < 9.0e15)
             return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));

@@ -13,6 +13,7 @@ _T::_T(QString lang)
 {
 }
 
+// The one place the UI language rule lives: every key, with or without values, goes through it.
 QString _T::_pick(QStringView ko, QStringView ja, QStringView en) const
 {
     if (_lang == u"ko")
@@ -42,102 +43,63 @@ QString _T::typeHint(const QString &partner) const
 {
     const QString m = mine();
     const QString p = langName(partner);
-    if (_lang == u"ko")
-        return m + u"로 쓰면 "_s + p + u"로 번역해요"_s;
-    if (_lang == u"ja")
-        return m + u"で書くと"_s + p + u"に翻訳します"_s;
-    return u"Type in "_s + m + u" to get "_s + p;
+    return _pick(m + u"로 쓰면 "_s + p + u"로 번역해요"_s,
+                 m + u"で書くと"_s + p + u"に翻訳します"_s,
+                 u"Type in "_s + m + u" to get "_s + p);
 }
 
 QString _T::jBody(const QString &partner) const
 {
     const QString m = mine();
     const QString p = langName(partner);
-    if (_lang == u"ko")
-        return m
-            + u"로 쓰면 "_s
-            + p
-            + u"로, 다른 말은 "_s
-            + m
-            + u"로 바뀌어요. 쓰다가 1.5초 멈추면 「번역하기」 단추도 떠요. 보내기 전에 확인하고, ⌘Z 를 누르면 원문으로 돌아가요."_s;
-    if (_lang == u"ja")
-        return m
-            + u"で書くと"_s
-            + p
-            + u"に、ほかの言語は"_s
-            + m
-            + u"に変わります。書く手を1.5秒止めると「翻訳する」ボタンも出ます。送る前に確認してください。⌘Zで元に戻ります。"_s;
-    return u"Text in "_s
-        + m
-        + u" becomes "_s
-        + p
-        + u"; anything else becomes "_s
-        + m
-        + u". Pause typing for 1.5 seconds to get a Translate button. Check before sending. ⌘Z brings back the original."_s;
+    return _pick(m + u"로 쓰면 "_s + p + u"로, 다른 말은 "_s + m
+                     + u"로 바뀌어요. 쓰다가 1.5초 멈추면 「번역하기」 단추도 떠요. 보내기 전에 확인하고, ⌘Z 를 누르면 원문으로 돌아가요."_s,
+                 m + u"で書くと"_s + p + u"に、ほかの言語は"_s + m
+                     + u"に変わります。書く手を1.5秒止めると「翻訳する」ボタンも出ます。送る前に確認してください。⌘Zで元に戻ります。"_s,
+                 u"Text in "_s + m + u" becomes "_s + p + u"; anything else becomes "_s + m
+                     + u". Pause typing for 1.5 seconds to get a Translate button. Check before sending. ⌘Z brings back the original."_s);
 }
 
 QString _T::doneMac(const QString &first, const QString &second) const
 {
-    if (_lang == u"ko")
-        return u"쓴 글은 "_s
-            + first
-            + u" 로 바로 바꾸고, 받은 글은 마우스를 올리거나 골라서 "_s
-            + second
-            + u" 를 누르면 번역돼요."_s;
-    if (_lang == u"ja")
-        return u"書いた文は "_s
-            + first
-            + u" でその場で置き換え、受け取った文はマウスを乗せるか、選んで "_s
-            + second
-            + u" を押すと翻訳されます。"_s;
-    return u"Press "_s
-        + first
-        + u" to translate what you typed. Hover over a message, or select it and press "_s
-        + second
-        + u", to see what it says."_s;
+    return _pick(u"쓴 글은 "_s + first + u" 로 바로 바꾸고, 받은 글은 마우스를 올리거나 골라서 "_s + second
+                     + u" 를 누르면 번역돼요."_s,
+                 u"書いた文は "_s + first + u" でその場で置き換え、受け取った文はマウスを乗せるか、選んで "_s + second
+                     + u" を押すと翻訳されます。"_s,
+                 u"Press "_s + first + u" to translate what you typed. Hover over a message, or select it and press "_s
+                     + second + u", to see what it says."_s);
 }
 
 QString _T::signedIn(const QString &who) const
 {
-    if (_lang == u"ko")
-        return who + u" 계정으로 로그인했어요"_s;
-    if (_lang == u"ja")
-        return who + u"でログイン中"_s;
-    return u"Signed in as "_s + who;
+    return _pick(who + u" 계정으로 로그인했어요"_s,
+                 who + u"でログイン中"_s,
+                 u"Signed in as "_s + who);
 }
 
 QString _T::getModel(const QString &size) const
 {
-    if (_lang == u"ko")
-        return u"번역 모델 받기 ("_s + size + u")"_s;
-    if (_lang == u"ja")
-        return u"翻訳モデルをダウンロード（"_s + size + u"）"_s;
-    return u"Download the model ("_s + size + u")"_s;
+    return _pick(u"번역 모델 받기 ("_s + size + u")"_s,
+                 u"翻訳モデルをダウンロード（"_s + size + u"）"_s,
+                 u"Download the model ("_s + size + u")"_s);
 }
 
 QString _T::needModel(const QString &size) const
 {
-    if (_lang == u"ko")
-        return u"번역은 인터넷 없이 이 기기 안에서 돌아가요. 그래서 처음 한 번 번역 모델("_s
-            + size
-            + u")을 받아야 해요. 다 받기 전에는 번역과 단축키를 쓸 수 없어요. Wi-Fi 를 권해요."_s;
-    if (_lang == u"ja")
-        return u"翻訳はインターネットなしでこの端末の中で動きます。そのため、最初に一度だけ翻訳モデル（"_s
-            + size
-            + u"）のダウンロードが必要です。終わるまでは翻訳もショートカットも使えません。Wi-Fi推奨。"_s;
-    return u"Translation runs on this device, with no internet. So you need to download the translation model ("_s
-        + size
-        + u") once. Translation and shortcuts work only after it finishes. Wi-Fi recommended."_s;
+    return _pick(u"번역은 인터넷 없이 이 기기 안에서 돌아가요. 그래서 처음 한 번 번역 모델("_s + size
+                     + u")을 받아야 해요. 다 받기 전에는 번역과 단축키를 쓸 수 없어요. Wi-Fi 를 권해요."_s,
+                 u"翻訳はインターネットなしでこの端末の中で動きます。そのため、最初に一度だけ翻訳モデル（"_s + size
+                     + u"）のダウンロードが必要です。終わるまでは翻訳もショートカットも使えません。Wi-Fi推奨。"_s,
+                 u"Translation runs on this device, with no internet. So you need to download the translation model ("_s
+                     + size + u") once. Translation and shortcuts work only after it finishes. Wi-Fi recommended."_s);
 }
 
 QString _T::downloading(qint64 percent) const
 {
     const QString n = QString::number(percent);
-    if (_lang == u"ko")
-        return u"번역 모델 받는 중 "_s + n + u"%"_s;
-    if (_lang == u"ja")
-        return u"翻訳モデルをダウンロード中 "_s + n + u"%"_s;
-    return u"Downloading the translation model "_s + n + u"%"_s;
+    return _pick(u"번역 모델 받는 중 "_s + n + u"%"_s,
+                 u"翻訳モデルをダウンロード中 "_s + n + u"%"_s,
+                 u"Downloading the translation model "_s + n + u"%"_s);
 }
 
 QString _T::cancel() const

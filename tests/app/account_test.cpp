@@ -198,10 +198,20 @@ TEST_F(Account, LogoutClearsEverythingAndTellsTheServer)
 {
     server.answer("POST", "/v1/logout", {200, "application/json", "{}"});
     signIn(u"tok-A"_s, alice);
+    host.calls.clear();
     tktest::await(account->logout());
     EXPECT_EQ(account->state(), std::nullopt);
     EXPECT_FALSE(account->_sessionToken());
     EXPECT_TRUE(stored().isEmpty());
+    // Deleted in this order, each by writing no value.
+    QStringList deletes;
+    for (const tk::MethodCall &c : host.calls) {
+        const QVariantMap args = c.arguments.toMap();
+        EXPECT_TRUE(args.contains(u"value"_s) && args.value(u"value"_s).isNull()) << c.method.toStdString();
+        deletes << c.method + ' ' + args.value(u"key"_s).toString();
+    }
+    EXPECT_EQ(deletes, (QStringList{u"keychainSet session"_s, u"keychainSet accountUser"_s,
+                                    u"keychainSet accountChecked"_s}));
     tktest::await(account->_signOutJob.get());
     ASSERT_EQ(server.count("POST", "/v1/logout"), 1);
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer tok-A");

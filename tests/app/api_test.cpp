@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRow{"ErrorText", 400, "application/json", R"({"error":"bad_request","n":1})",
                   obj(R"({"error":"bad_request","n":1})"), u"bad_request"_s},
         AnswerRow{"ErrorNumber", 409, "application/json", R"({"error":7})", obj(R"({"error":7})"), u"7"_s},
+        AnswerRow{"ErrorFraction", 409, "application/json", R"({"error":0.1})", obj(R"({"error":0.1})"), u"0.1"_s},
         AnswerRow{"ErrorNull", 409, "application/json", R"({"error":null})", obj(R"({"error":null})"), u""_s},
         AnswerRow{"ErrorMissing", 401, "application/json", R"({})", {}, u""_s},
         AnswerRow{"RedirectNotFollowedIsError", 304, "", "", {}, u""_s},

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Chinese: the script decides first, then the region.
         SystemCase{"HantScriptInChina", {"zh-Hant-CN"}, "zh-hant"},
+        // Subtags are case-insensitive: a lower-case script is still Traditional.
+        SystemCase{"LowerCaseHantScript", {"zh-hant-CN"}, "zh-hant"},
         SystemCase{"Taiwan", {"zh-TW"}, "zh-hant"},
         SystemCase{"HongKong", {"zh-HK"}, "zh-hant"},
         SystemCase{"Macao", {"zh-MO"}, "zh-hant"},
@@ -65,6 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
         SystemCase{"Empty", {}, "en"},
         SystemCase{"OnlyUnknown", {"xx", "C", "tlh"}, "en"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Every code the picker offers must be reachable from a system locale of that language, also
+// where the toolkit's canonical code for the language differs from the table's.
+TEST(SystemLang, EveryTableCodeComesBackAsItself)
+{
+    for (const QString &code : langs()) {
+        if (code.startsWith(u"zh"))
+            continue; // decided by script and region
+        EXPECT_EQ(systemLang({code}), code);
+        EXPECT_EQ(systemLang({code.toUpper()}), code);
+    }
+}
 
 // A store of its own, a manual clock and a chosen list of system locales; the app's container
 // is emptied after each test.
