@@ -1,6 +1,7 @@
 // Lintra against llama.cpp's own llama-bench on one random Q4_K_M model of about 100 M
 // weights, 4 threads, CPU only:
 //   (a) text generation tokens/s, (b) prompt tokens/s, (c) one batch of 8 against 8 calls.
+#include "bench/timing.h"
 #include "tests/support/lintra_binding.h"
 #include "tools/tinymodel/tinymodel.h"
 
@@ -41,17 +42,7 @@ struct TempDir {
 };
 
 // Median wall time of fn over kRuns runs, after one warm-up run.
-double seconds(const std::function<void()> &fn) {
-    fn();
-    std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
+double seconds(const std::function<void()> &fn) { return bench::medianMicros(fn, kRuns, 1) / 1e6; }
 
 // Standard output of a command; throws when it fails.
 std::string capture(const std::string &cmd) {

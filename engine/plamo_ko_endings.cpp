@@ -41,14 +41,6 @@ QString applyAll(const QList<Rule> &rules, QString text)
     return text;
 }
 
-bool endsWithAny(const QString &s, std::initializer_list<const char16_t *> ends)
-{
-    for (const char16_t *e : ends)
-        if (s.endsWith(QStringView(e)))
-            return true;
-    return false;
-}
-
 // ㄹ-stem verbs whose -ㄴ다 form loses the ㄹ; order matters (만든다 before 든다).
 const QList<Pair> &rieulStems()
 {

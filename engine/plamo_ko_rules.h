@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 namespace sorv {
@@ -26,6 +27,15 @@ enum Vowel { A = 0, AE = 1, YA = 2, YAE = 3, EO = 4, E = 5, YEO = 6, O = 8, WA =
 // Final indices used by the rules.
 enum Final { None = 0, N = 4, D = 7, L = 8, B = 17, S = 19, SS = 20, H = 27 };
 } // namespace ko
+
+// Whether `s` ends with one of `ends`.
+inline bool endsWithAny(const QString &s, std::initializer_list<const char16_t *> ends)
+{
+    for (const char16_t *e : ends)
+        if (s.endsWith(QStringView(e)))
+            return true;
+    return false;
+}
 
 bool _isSyllable(QChar c);
 Jamo _dec(QChar c);

@@ -19,14 +19,6 @@ constexpr int kBase = 0xAC00;
 
 using Pair = QPair<QString, QString>;
 
-bool endsWithAny(const QString &s, std::initializer_list<const char16_t *> ends)
-{
-    for (const char16_t *e : ends)
-        if (s.endsWith(QStringView(e)))
-            return true;
-    return false;
-}
-
 bool isOneOf(QChar c, QStringView set) { return set.contains(c); }
 
 // What a note-style ending may be followed by.
